@@ -1,0 +1,54 @@
+#include "support/platform/Files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace Qelt::Utils::Platform {
+namespace {
+
+// Closes the descriptor when the probe ends.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+bool canCreateFileIn(const std::string& directory, const std::string& namePrefix) {
+    std::string pattern = directory;
+    if (!pattern.empty() && pattern.back() != '/') {
+        pattern += '/';
+    }
+    pattern += namePrefix + ".XXXXXX";
+    std::vector<char> path(pattern.begin(), pattern.end());
+    path.push_back('\0');
+
+    // mkstemp opens with O_CREAT | O_EXCL: it never follows a link and never reuses an existing file.
+    Descriptor file(mkstemp(path.data()));
+    if (file.get() < 0) {
+        return false;
+    }
+    struct stat created {};
+    struct stat named {};
+    if (fstat(file.get(), &created) != 0 || lstat(path.data(), &named) != 0 ||
+        created.st_dev != named.st_dev || created.st_ino != named.st_ino) {
+        return false;  // the name no longer leads to our file: leave it alone
+    }
+    return unlink(path.data()) == 0;
+}
+
+}  // namespace Qelt::Utils::Platform

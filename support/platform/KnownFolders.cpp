@@ -1,0 +1,76 @@
+#include "support/platform/KnownFolders.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <vector>
+
+#include "support/platform/Environment.h"
+
+namespace Qelt::Utils::Platform {
+namespace {
+
+struct Overrides {
+    std::mutex lock;  // guards both folders
+    std::optional<std::string> programData;
+    std::optional<std::string> localAppData;
+};
+
+Overrides& overrides() {
+    static Overrides instance;
+    return instance;
+}
+
+bool isAbsolute(const std::optional<std::string>& path) {
+    return path && !path->empty() && (*path)[0] == '/';
+}
+
+std::string homeFromUserDatabase() {
+    long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 4096);
+    passwd entry{};
+    passwd* found = nullptr;
+    while (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE) {
+        buffer.resize(buffer.size() * 2);
+    }
+    if (found == nullptr || found->pw_dir == nullptr) {
+        return {};
+    }
+    return found->pw_dir;
+}
+
+}  // namespace
+
+std::string programDataFolder() {
+    std::lock_guard<std::mutex> guard(overrides().lock);
+    return overrides().programData.value_or("/var/lib");
+}
+
+std::string localAppDataFolder() {
+    {
+        std::lock_guard<std::mutex> guard(overrides().lock);
+        if (overrides().localAppData) {
+            return *overrides().localAppData;
+        }
+    }
+    auto dataHome = readEnvironment("XDG_DATA_HOME");
+    if (isAbsolute(dataHome)) {
+        return *dataHome;
+    }
+    auto home = readEnvironment("HOME");
+    std::string base = isAbsolute(home) ? *home : homeFromUserDatabase();
+    if (base.empty()) {
+        return {};
+    }
+    return base + "/.local/share";
+}
+
+void overrideKnownFolders(std::optional<std::string> programData, std::optional<std::string> localAppData) {
+    std::lock_guard<std::mutex> guard(overrides().lock);
+    overrides().programData = std::move(programData);
+    overrides().localAppData = std::move(localAppData);
+}
+
+}  // namespace Qelt::Utils::Platform

@@ -1,0 +1,85 @@
+#include "support/platform/KnownFolders.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <optional>
+#include <string>
+
+namespace Qelt::Utils::Platform {
+namespace {
+
+// Sets or removes an environment variable for one test and puts the old value back afterwards.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = getenv(name)) {
+            old_ = old;
+        }
+        apply(value);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    ~ScopedEnvironment() { apply(old_); }
+
+private:
+    void apply(const std::optional<std::string>& value) {
+        if (value) {
+            setenv(name_, value->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+struct LocationCase {
+    const char* name;
+    std::optional<std::string> dataHome;
+    std::optional<std::string> home;
+    std::string expected;  // empty: the user database's home followed by /.local/share
+};
+
+void PrintTo(const LocationCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LocalAppDataFolderTest : public ::testing::TestWithParam<LocationCase> {};
+
+TEST_P(LocalAppDataFolderTest, FollowsTheDataHomeRules) {
+    ScopedEnvironment dataHome("XDG_DATA_HOME", GetParam().dataHome);
+    ScopedEnvironment home("HOME", GetParam().home);
+    const std::string folder = localAppDataFolder();
+    if (GetParam().expected.empty()) {
+        EXPECT_EQ('/', folder.front());
+        EXPECT_EQ("/.local/share", folder.substr(folder.size() - 13));
+    } else {
+        EXPECT_EQ(GetParam().expected, folder);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, LocalAppDataFolderTest,
+    ::testing::Values(LocationCase{"AbsoluteDataHome", "/srv/data", "/home/u", "/srv/data"},
+                      LocationCase{"RelativeDataHomeIsIgnored", "data", "/home/u", "/home/u/.local/share"},
+                      LocationCase{"EmptyDataHomeIsIgnored", "", "/home/u", "/home/u/.local/share"},
+                      LocationCase{"NoDataHome", std::nullopt, "/home/u", "/home/u/.local/share"},
+                      LocationCase{"NoHomeAtAll", std::nullopt, std::nullopt, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KnownFoldersTest, OverridesReplaceEitherFolderUntilRemoved) {
+    EXPECT_EQ("/var/lib", programDataFolder());
+    ScopedEnvironment dataHome("XDG_DATA_HOME", "/srv/data");
+    overrideKnownFolders("/tmp/machine", std::nullopt);
+    EXPECT_EQ("/tmp/machine", programDataFolder());
+    EXPECT_EQ("/srv/data", localAppDataFolder());
+    overrideKnownFolders(std::nullopt, "/tmp/user");
+    EXPECT_EQ("/var/lib", programDataFolder());
+    EXPECT_EQ("/tmp/user", localAppDataFolder());
+    overrideKnownFolders(std::nullopt, std::nullopt);
+    EXPECT_EQ("/srv/data", localAppDataFolder());
+}
+
+}  // namespace
+}  // namespace Qelt::Utils::Platform
