@@ -1,0 +1,98 @@
+#include "abi/messages/ControlSignals.h"
+
+#include <utility>
+
+namespace Qelt::Senvara::Abi {
+
+SessionControlSignal::SessionControlSignal() = default;
+
+SessionControlSignal::SessionControlSignal(SessionControlSignalType signal, const std::string& endpointUuid,
+                                           const std::string& endpointInUri,
+                                           const std::string& endpointOutUri,
+                                           const std::string& connectionName, const std::string& connectionId,
+                                           std::vector<std::uint16_t> handshakeVersions,
+                                           std::string reasonForRejection)
+    : signal(signal),
+      endpointUuid(endpointUuid),
+      connectionName(connectionName),
+      connectionId(connectionId),
+      endpointInUri(endpointInUri),
+      endpointOutUri(endpointOutUri),
+      reasonForRejection(std::move(reasonForRejection)),
+      handshakeVersions(std::move(handshakeVersions)) {}
+
+std::unique_ptr<SessionControlSignal> SessionControlSignal::createConnect(
+    const std::string& connectionName, std::vector<std::uint16_t> handshakeVersions) {
+    auto message = std::make_unique<SessionControlSignal>();
+    message->signal = SessionControlSignalType::CONNECT;
+    message->connectionName = connectionName;
+    message->handshakeVersions = std::move(handshakeVersions);
+    return message;
+}
+
+std::unique_ptr<SessionControlSignal> SessionControlSignal::createAccept(const std::string& endpointUuid,
+                                                                         const std::string& endpointInUri,
+                                                                         const std::string& endpointOutUri,
+                                                                         const std::string& connectionId) {
+    auto message = std::make_unique<SessionControlSignal>();
+    message->signal = SessionControlSignalType::ACCEPT;
+    message->endpointUuid = endpointUuid;
+    message->endpointInUri = endpointInUri;
+    message->endpointOutUri = endpointOutUri;
+    message->connectionId = connectionId;
+    return message;
+}
+
+std::unique_ptr<SessionControlSignal> SessionControlSignal::createClientReady(
+    const std::string& endpointUuid) {
+    auto message = std::make_unique<SessionControlSignal>();
+    message->signal = SessionControlSignalType::CLIENT_READY;
+    message->endpointUuid = endpointUuid;
+    return message;
+}
+
+std::unique_ptr<SessionControlSignal> SessionControlSignal::createFinalize() {
+    auto message = std::make_unique<SessionControlSignal>();
+    message->signal = SessionControlSignalType::FINALIZE;
+    return message;
+}
+
+std::unique_ptr<SessionControlSignal> SessionControlSignal::createReject(std::string reason) {
+    auto message = std::make_unique<SessionControlSignal>();
+    message->signal = SessionControlSignalType::REJECT;
+    message->reasonForRejection = std::move(reason);
+    return message;
+}
+
+bool SessionControlSignal::operator==(const SessionControlSignal& other) const {
+    return signal == other.signal && endpointUuid == other.endpointUuid &&
+           endpointInUri == other.endpointInUri && endpointOutUri == other.endpointOutUri &&
+           connectionName == other.connectionName && connectionId == other.connectionId &&
+           handshakeVersions == other.handshakeVersions && reasonForRejection == other.reasonForRejection &&
+           endpointAbiVersion == other.endpointAbiVersion;
+}
+
+// Only the listed steps have a name of their own.
+std::ostream& operator<<(std::ostream& out, const SessionControlSignal& signal) {
+    switch (signal.signal) {
+        case SessionControlSignalType::CONNECT:
+            return out << "SessionControlSignalType::CONNECT";
+        case SessionControlSignalType::ACCEPT:
+            return out << "SessionControlSignalType::ACCEPT";
+        case SessionControlSignalType::REJECT:
+            return out << "SessionControlSignalType::REJECT";
+        case SessionControlSignalType::CLIENT_READY:
+            return out << "SessionControlSignalType::CLIENT_READY";
+        case SessionControlSignalType::FINALIZE:
+            return out << "SessionControlSignalType::FINALIZE";
+        case SessionControlSignalType::UNKNOWN:
+            break;
+    }
+    return out << "SessionControlSignalType::UNKNOWN";
+}
+
+bool ModuleControlSignal::operator==(const ModuleControlSignal& other) const {
+    return GenericMessage::operator==(other) && signal == other.signal;
+}
+
+}  // namespace Qelt::Senvara::Abi

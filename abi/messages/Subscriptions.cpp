@@ -1,0 +1,166 @@
+#include "abi/messages/Subscriptions.h"
+
+#include <sstream>
+#include <utility>
+
+namespace Qelt::Senvara::Abi {
+namespace {
+
+// Value-to-text tables; a value they do not list prints as an empty text.
+const char* textOf(SubscriptionResultType result) {
+    switch (result) {
+        case SubscriptionResultType::UNKNOWN:
+            return "Unknown";
+        case SubscriptionResultType::REJECTED:
+            return "Rejected";
+        case SubscriptionResultType::PENDING:
+            return "Pending";
+        case SubscriptionResultType::APPROVED:
+            return "Approved";
+    }
+    return "";
+}
+
+const char* textOf(SubscriptionResultErrorType error) {
+    switch (error) {
+        case SubscriptionResultErrorType::UNKNOWN_ERROR:
+            return "Unknown error";
+        case SubscriptionResultErrorType::SUCCESS_NO_ERROR:
+            return "Success";
+        case SubscriptionResultErrorType::REJECTED_BY_USER_ERROR:
+            return "Rejected by user error";
+        case SubscriptionResultErrorType::SPECIFIED_VERSION_NOT_AVAILABLE_ERROR:
+            return "Specified version not available error";
+        case SubscriptionResultErrorType::MESSAGE_NOT_SUPPORTED:
+            return "Message not supported";
+        case SubscriptionResultErrorType::LEGACY_SUBSCRIPTION_NOT_CHECKED:
+            return "Legacy subscription not checked";
+    }
+    return "";
+}
+
+// "<label><count> messages:", then every item on a line of its own.
+template <typename Item>
+std::string listText(const char* label, const std::vector<Item>& items) {
+    std::ostringstream form;
+    form << label << std::to_string(static_cast<std::uint64_t>(items.size())) << " messages:" << std::endl;
+    for (const Item& item : items) {
+        form << item << std::endl;
+    }
+    return form.str();
+}
+
+}  // namespace
+
+Subscription::Subscription()
+    : Subscription(MessageType::null, SensorInfo(), std::string(), anyMessageVersion()) {}
+
+Subscription::Subscription(MessageType type, const SensorInfo& sensorInfo, const std::string& sender,
+                           const MessageVersionSemantic& versionSemantic)
+    : type(type), sensorInfo(sensorInfo), sender(sender), versionSemantic(versionSemantic) {}
+
+bool Subscription::operator==(const Subscription& other) const {
+    return type == other.type && sender == other.sender && sensorInfo == other.sensorInfo &&
+           versionSemantic.toString() == other.versionSemantic.toString();
+}
+
+std::string Subscription::toString() const {
+    std::ostringstream form;
+    form << "Subscription: (type:";
+    const auto name = messageTypeNames.find(type);
+    if (name != messageTypeNames.end()) {
+        form << name->second;
+    } else {
+        form << toUnderlying(type);
+    }
+    form << ", sensorInfo:" << sensorInfo << ", sender:" << sender
+         << ", version:" << versionSemantic.toString() << ")";
+    return form.str();
+}
+
+std::ostream& operator<<(std::ostream& out, const Subscription& subscription) {
+    return out << subscription.toString();
+}
+
+bool SubscriptionList::operator==(const SubscriptionList& other) const {
+    return GenericMessage::operator==(other) && subscriptions == other.subscriptions;
+}
+
+std::string SubscriptionList::toString() const {
+    return listText("Subscription in total ", subscriptions);
+}
+
+std::ostream& operator<<(std::ostream& out, const SubscriptionList& list) {
+    return out << list.toString();
+}
+
+SubscriptionResult::SubscriptionResult()
+    : SubscriptionResult(SubscriptionResultType::UNKNOWN, SubscriptionResultErrorType::UNKNOWN_ERROR,
+                         Subscription()) {}
+
+SubscriptionResult::SubscriptionResult(SubscriptionResultType result, SubscriptionResultErrorType error,
+                                       Subscription subscription)
+    : result(result), error(error), subscription(std::move(subscription)) {}
+
+bool SubscriptionResult::operator==(const SubscriptionResult& other) const {
+    return result == other.result && error == other.error && subscription == other.subscription;
+}
+
+std::string SubscriptionResult::toString() const {
+    std::ostringstream form;
+    form << subscription << ", Result: " << textOf(result) << ", Error: " << textOf(error);
+    return form.str();
+}
+
+std::ostream& operator<<(std::ostream& out, const SubscriptionResult& result) {
+    return out << result.toString();
+}
+
+bool SubscriptionResultList::operator==(const SubscriptionResultList& other) const {
+    return GenericMessage::operator==(other) && subscriptionResults == other.subscriptionResults;
+}
+
+std::string SubscriptionResultList::toString() const {
+    return listText("SubscriptionResult in total ", subscriptionResults);
+}
+
+std::ostream& operator<<(std::ostream& out, const SubscriptionResultList& list) {
+    return out << list.toString();
+}
+
+SubscriptionList expandSubscriptions(const SubscriptionList& list, const std::set<MessageType>& types) {
+    SubscriptionList expanded;
+    std::vector<Subscription>& subscriptions = expanded.getSubscriptions();
+    for (const Subscription& subscription : list.getSubscriptions()) {
+        if (!subscription.isWildcard()) {
+            subscriptions.push_back(subscription);
+            continue;
+        }
+        for (MessageType type : types) {
+            subscriptions.push_back(subscription);
+            subscriptions.back().setType(type);
+        }
+    }
+    return expanded;
+}
+
+SubscriptionList expandSubscriptions(const SubscriptionList& list) {
+    return expandSubscriptions(list, subscribableMessageTypes);
+}
+
+SubscriptionList expandSubscriptionsForAbiVersion(const SubscriptionList& list,
+                                                  const semver::version& abiVersion) {
+    return expandSubscriptions(list, MessageTypeTraits::getSupportedTypes(abiVersion));
+}
+
+std::shared_ptr<SubscriptionList> getWildcardSubscriptionList() {
+    auto list = std::make_shared<SubscriptionList>();
+    list->getSubscriptions().emplace_back();
+    return list;
+}
+
+SubscriptionList getExpandedWildcardSubscriptionList() {
+    return expandSubscriptions(*getWildcardSubscriptionList());
+}
+
+}  // namespace Qelt::Senvara::Abi
