@@ -6,27 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "support/platform/FileDescriptor.h"
+
 namespace Qelt::Utils::Platform {
-namespace {
-
-// Closes the descriptor when the probe ends.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-}  // namespace
 
 bool canCreateFileIn(const std::string& directory, const std::string& namePrefix) {
     std::string pattern = directory;
@@ -38,7 +20,7 @@ bool canCreateFileIn(const std::string& directory, const std::string& namePrefix
     path.push_back('\0');
 
     // mkstemp opens with O_CREAT | O_EXCL: it never follows a link and never reuses an existing file.
-    Descriptor file(mkstemp(path.data()));
+    FileDescriptor file(mkstemp(path.data()));
     if (file.get() < 0) {
         return false;
     }

@@ -1,38 +1,16 @@
 #include "support/platform/KnownFolders.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <optional>
 #include <string>
 
+#include "tests/support/platform/ScopedEnvironment.h"
+
 namespace Qelt::Utils::Platform {
 namespace {
 
-// Sets or removes an environment variable for one test and puts the old value back afterwards.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = getenv(name)) {
-            old_ = old;
-        }
-        apply(value);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-    ~ScopedEnvironment() { apply(old_); }
-
-private:
-    void apply(const std::optional<std::string>& value) {
-        if (value) {
-            setenv(name_, value->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using Qelt::Testing::ScopedEnvironment;
 
 struct LocationCase {
     const char* name;
