@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "abi/messages/TextForm.h"
+
 namespace Qelt::Senvara::Abi {
 
 SessionControlSignal::SessionControlSignal() = default;
@@ -72,23 +74,16 @@ bool SessionControlSignal::operator==(const SessionControlSignal& other) const {
            endpointAbiVersion == other.endpointAbiVersion;
 }
 
-// Only the listed steps have a name of their own.
 std::ostream& operator<<(std::ostream& out, const SessionControlSignal& signal) {
-    switch (signal.signal) {
-        case SessionControlSignalType::CONNECT:
-            return out << "SessionControlSignalType::CONNECT";
-        case SessionControlSignalType::ACCEPT:
-            return out << "SessionControlSignalType::ACCEPT";
-        case SessionControlSignalType::REJECT:
-            return out << "SessionControlSignalType::REJECT";
-        case SessionControlSignalType::CLIENT_READY:
-            return out << "SessionControlSignalType::CLIENT_READY";
-        case SessionControlSignalType::FINALIZE:
-            return out << "SessionControlSignalType::FINALIZE";
-        case SessionControlSignalType::UNKNOWN:
-            break;
-    }
-    return out << "SessionControlSignalType::UNKNOWN";
+    static const ValueTexts<SessionControlSignalType> names{
+        {{SessionControlSignalType::UNKNOWN, "SessionControlSignalType::UNKNOWN"},
+         {SessionControlSignalType::CONNECT, "SessionControlSignalType::CONNECT"},
+         {SessionControlSignalType::ACCEPT, "SessionControlSignalType::ACCEPT"},
+         {SessionControlSignalType::REJECT, "SessionControlSignalType::REJECT"},
+         {SessionControlSignalType::CLIENT_READY, "SessionControlSignalType::CLIENT_READY"},
+         {SessionControlSignalType::FINALIZE, "SessionControlSignalType::FINALIZE"}},
+        "SessionControlSignalType::UNKNOWN"};
+    return out << names(signal.signal);
 }
 
 bool ModuleControlSignal::operator==(const ModuleControlSignal& other) const {

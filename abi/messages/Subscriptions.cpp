@@ -1,48 +1,36 @@
 #include "abi/messages/Subscriptions.h"
 
-#include <sstream>
 #include <utility>
+
+#include "abi/messages/TextForm.h"
 
 namespace Qelt::Senvara::Abi {
 namespace {
 
-// Value-to-text tables; a value they do not list prints as an empty text.
-const char* textOf(SubscriptionResultType result) {
-    switch (result) {
-        case SubscriptionResultType::UNKNOWN:
-            return "Unknown";
-        case SubscriptionResultType::REJECTED:
-            return "Rejected";
-        case SubscriptionResultType::PENDING:
-            return "Pending";
-        case SubscriptionResultType::APPROVED:
-            return "Approved";
-    }
-    return "";
+const std::string& textOf(SubscriptionResultType result) {
+    static const ValueTexts<SubscriptionResultType> texts{{SubscriptionResultType::UNKNOWN, "Unknown"},
+                                                          {SubscriptionResultType::REJECTED, "Rejected"},
+                                                          {SubscriptionResultType::PENDING, "Pending"},
+                                                          {SubscriptionResultType::APPROVED, "Approved"}};
+    return texts(result);
 }
 
-const char* textOf(SubscriptionResultErrorType error) {
-    switch (error) {
-        case SubscriptionResultErrorType::UNKNOWN_ERROR:
-            return "Unknown error";
-        case SubscriptionResultErrorType::SUCCESS_NO_ERROR:
-            return "Success";
-        case SubscriptionResultErrorType::REJECTED_BY_USER_ERROR:
-            return "Rejected by user error";
-        case SubscriptionResultErrorType::SPECIFIED_VERSION_NOT_AVAILABLE_ERROR:
-            return "Specified version not available error";
-        case SubscriptionResultErrorType::MESSAGE_NOT_SUPPORTED:
-            return "Message not supported";
-        case SubscriptionResultErrorType::LEGACY_SUBSCRIPTION_NOT_CHECKED:
-            return "Legacy subscription not checked";
-    }
-    return "";
+const std::string& textOf(SubscriptionResultErrorType error) {
+    static const ValueTexts<SubscriptionResultErrorType> texts{
+        {SubscriptionResultErrorType::UNKNOWN_ERROR, "Unknown error"},
+        {SubscriptionResultErrorType::SUCCESS_NO_ERROR, "Success"},
+        {SubscriptionResultErrorType::REJECTED_BY_USER_ERROR, "Rejected by user error"},
+        {SubscriptionResultErrorType::SPECIFIED_VERSION_NOT_AVAILABLE_ERROR,
+         "Specified version not available error"},
+        {SubscriptionResultErrorType::MESSAGE_NOT_SUPPORTED, "Message not supported"},
+        {SubscriptionResultErrorType::LEGACY_SUBSCRIPTION_NOT_CHECKED, "Legacy subscription not checked"}};
+    return texts(error);
 }
 
 // "<label><count> messages:", then every item on a line of its own.
 template <typename Item>
 std::string listText(const char* label, const std::vector<Item>& items) {
-    std::ostringstream form;
+    TextForm form;
     form << label << std::to_string(static_cast<std::uint64_t>(items.size())) << " messages:" << std::endl;
     for (const Item& item : items) {
         form << item << std::endl;
@@ -65,7 +53,7 @@ bool Subscription::operator==(const Subscription& other) const {
 }
 
 std::string Subscription::toString() const {
-    std::ostringstream form;
+    TextForm form;
     form << "Subscription: (type:";
     const auto name = messageTypeNames.find(type);
     if (name != messageTypeNames.end()) {
@@ -107,7 +95,7 @@ bool SubscriptionResult::operator==(const SubscriptionResult& other) const {
 }
 
 std::string SubscriptionResult::toString() const {
-    std::ostringstream form;
+    TextForm form;
     form << subscription << ", Result: " << textOf(result) << ", Error: " << textOf(error);
     return form.str();
 }

@@ -22,51 +22,52 @@ std::string textOf(const T& value) {
 
 // ---- Ordering of sensor identities --------------------------------------------------------------------
 
-struct DeviceOrderCase {
+// One table of pairs per type; each pair is strictly ordered and neither value is below itself.
+template <typename T>
+struct OrderCase {
     const char* name;
-    SensorDeviceId lower;
-    SensorDeviceId higher;
+    T lower;
+    T higher;
 };
 
-class DeviceIdOrder : public testing::TestWithParam<DeviceOrderCase> {};
+template <typename T>
+class StrictOrder : public testing::TestWithParam<OrderCase<T>> {
+protected:
+    void expectStrictlyOrdered() const {
+        const OrderCase<T>& c = this->GetParam();
+        EXPECT_TRUE(c.lower < c.higher);
+        EXPECT_FALSE(c.higher < c.lower);
+        EXPECT_FALSE(c.lower == c.higher);
+        EXPECT_FALSE(c.lower < c.lower);
+        EXPECT_FALSE(c.higher < c.higher);
+    }
+};
+
+using DeviceIdOrder = StrictOrder<SensorDeviceId>;
+using SensorInfoOrder = StrictOrder<SensorInfo>;
 
 TEST_P(DeviceIdOrder, LowerIsBelowHigherButNotTheReverse) {
-    const DeviceOrderCase& c = GetParam();
-    EXPECT_TRUE(c.lower < c.higher);
-    EXPECT_FALSE(c.higher < c.lower);
-    EXPECT_FALSE(c.lower == c.higher);
-    EXPECT_FALSE(c.lower < c.lower);
+    expectStrictlyOrdered();
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, DeviceIdOrder,
-                         testing::Values(DeviceOrderCase{"IdDecidesOverSubId", {"a", "z"}, {"b", "a"}},
-                                         DeviceOrderCase{"SubIdDecidesForEqualIds", {"a", "1"}, {"a", "2"}},
-                                         DeviceOrderCase{"EmptyIdFirst", {"", "z"}, {"a", ""}}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-struct SensorOrderCase {
-    const char* name;
-    SensorInfo lower;
-    SensorInfo higher;
-};
-
-class SensorInfoOrder : public testing::TestWithParam<SensorOrderCase> {};
 
 TEST_P(SensorInfoOrder, LowerIsBelowHigherButNotTheReverse) {
-    const SensorOrderCase& c = GetParam();
-    EXPECT_TRUE(c.lower < c.higher);
-    EXPECT_FALSE(c.higher < c.lower);
-    EXPECT_FALSE(c.lower == c.higher);
-    EXPECT_FALSE(c.higher < c.higher);
+    expectStrictlyOrdered();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SensorInfoOrder,
-                         testing::Values(
-                             SensorOrderCase{
-                                 "LocationDecidesForEqualDevices", {"a", "1", "left"}, {"a", "1", "right"}},
-                             SensorOrderCase{"DeviceDecidesOverLocation", {"a", "1", "z"}, {"a", "2", "a"}},
-                             SensorOrderCase{"IdDecidesOverLocation", {"a", "9", "z"}, {"b", "0", "a"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeviceIdOrder,
+    testing::Values(OrderCase<SensorDeviceId>{"IdDecidesOverSubId", {"a", "z"}, {"b", "a"}},
+                    OrderCase<SensorDeviceId>{"SubIdDecidesForEqualIds", {"a", "1"}, {"a", "2"}},
+                    OrderCase<SensorDeviceId>{"EmptyIdFirst", {"", "z"}, {"a", ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SensorInfoOrder,
+    testing::Values(
+        OrderCase<SensorInfo>{"LocationDecidesForEqualDevices", {"a", "1", "left"}, {"a", "1", "right"}},
+        OrderCase<SensorInfo>{"DeviceDecidesOverLocation", {"a", "1", "z"}, {"a", "2", "a"}},
+        OrderCase<SensorInfo>{"IdDecidesOverLocation", {"a", "9", "z"}, {"b", "0", "a"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SensorInfo, EqualityComparesEveryText) {
     EXPECT_EQ(SensorInfo("a", "b", "c"), SensorInfo(SensorDeviceId("a", "b"), "c"));
