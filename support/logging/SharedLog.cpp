@@ -77,7 +77,7 @@ log4cplus::Logger SharedLog::getLogger(const std::wstring& moduleName, const std
     if (state().modules.find(moduleName) == state().modules.end()) {
         initializeModule(moduleName);
     }
-    return log4cplus::Logger::getInstance(loggerName(moduleName));
+    return state().modules.at(moduleName);
 }
 
 void SharedLog::initialize() {
