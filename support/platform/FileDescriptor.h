@@ -1,7 +1,5 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <utility>
 
 namespace Qelt::Utils::Platform {
@@ -30,12 +28,7 @@ public:
 
     // Closes now; false (with errno) when closing reports an error. The descriptor is released either
     // way, since retrying a failed close could close a descriptor that another thread has just opened.
-    bool close() {
-        if (descriptor_ < 0) {
-            return true;
-        }
-        return ::close(take()) == 0;
-    }
+    bool close();
 
 private:
     int descriptor_;

@@ -4,20 +4,16 @@
 #include <json/json.h>
 #include <pwd.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <optional>
-#include <random>
-#include <sstream>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "support/platform/AtomicFile.h"
 #include "support/platform/Environment.h"
 #include "support/platform/FileDescriptor.h"
 #include "support/platform/UnicodeText.h"
@@ -28,7 +24,6 @@ namespace {
 namespace Status = RegistryStatusCode;
 
 const char* const valuesFileName = "values.json";
-const char* const temporaryPrefix = ".values.json.";
 
 RegistryStatus statusFromErrno(int error) {
     switch (error) {
@@ -253,68 +248,12 @@ RegistryStatus readValues(int directory, Json::Value& values) {
     return Status::success;
 }
 
-bool writeAll(int file, const std::string& text) {
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = write(file, text.data() + written, text.size() - written);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            return false;
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    return true;
-}
-
-std::string temporaryName() {
-    static std::atomic<unsigned> counter{0};
-    std::random_device random;
-    std::ostringstream name;
-    name << temporaryPrefix << getpid() << '.' << counter++ << '.' << std::hex << random();
-    return name.str();
-}
-
 RegistryStatus writeValues(int directory, const Json::Value& values) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "    ";
     builder["emitUTF8"] = true;
-    const std::string document = Json::writeString(builder, values) + "\n";
-
-    std::string name;
-    int descriptor = -1;
-    for (int attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
-        name = temporaryName();
-        descriptor = openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (descriptor < 0 && errno != EEXIST) {
-            break;
-        }
-    }
-    if (descriptor < 0) {
-        return statusFromErrno(errno);
-    }
-    FileDescriptor file(descriptor);
-    struct stat existing {};
-    if (fstatat(directory, valuesFileName, &existing, 0) == 0) {
-        fchmod(file.get(), existing.st_mode & 07777);
-    }
-    int error = 0;
-    if (!writeAll(file.get(), document) || fsync(file.get()) != 0) {
-        error = errno;
-    }
-    if (!file.close() && error == 0) {
-        error = errno;
-    }
-    if (error == 0 && renameat(directory, name.c_str(), directory, valuesFileName) != 0) {
-        error = errno;
-    }
-    if (error != 0) {
-        unlinkat(directory, name.c_str(), 0);
-        return statusFromErrno(error);
-    }
-    fsync(directory);
-    return Status::success;
+    return statusFromErrno(
+        replaceFileIn(directory, valuesFileName, Json::writeString(builder, values) + "\n"));
 }
 
 // Reads the key's values, lets change alter them and writes them back, all under the key's lock.
