@@ -7,7 +7,14 @@
 #include <vector>
 
 #include "abi/messages/ControlSignals.h"
+#include "abi/messages/IMessage.h"
 #include "abi/messages/Subscriptions.h"
+
+// The generated eye enumeration puts these four names straight into the message namespace; it must
+// compile beside every header of the message model core.
+namespace Qelt::Senvara::Abi {
+enum WhichEyeStandIn { UNKNOWN, LEFT, RIGHT, BOTH };
+}  // namespace Qelt::Senvara::Abi
 
 namespace {
 
