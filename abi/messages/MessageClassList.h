@@ -1,5 +1,14 @@
 #pragma once
 
+#include "abi/messages/AuthTestByteMessages.h"
+#include "abi/messages/ConnectionMessages.h"
+#include "abi/messages/ControlSignals.h"
+#include "abi/messages/DataVaultMessages.h"
+#include "abi/messages/EyeFaceSceneMessages.h"
+#include "abi/messages/MotionCameraAudioMessages.h"
+#include "abi/messages/PhysiologicalMessages.h"
+#include "abi/messages/Subscriptions.h"
+
 // Every message class of the system, each listed once. Code that does the same thing for every
 // message class (factories, converters, callbacks, tests) expands this list instead of repeating it:
 //
@@ -8,8 +17,8 @@
 //     #undef SENVARA_DECLARE_SERIALIZE
 //
 // The order is the order of the outbound factory's serialize overloads. Adding a message class means
-// one line here plus the class itself. The list names classes only; their type numbers and versions
-// come from the classes (MessageTypeTraits::typeOf, IVersioned::getMessageVersion).
+// one line here plus the class itself. Including this header declares every class it lists; their type
+// numbers and versions come from the classes (MessageTypeTraits::typeOf, IVersioned::getMessageVersion).
 #define SENVARA_MESSAGE_CLASSES(X) \
     X(TestPackage)                 \
     X(HeartRate)                   \
