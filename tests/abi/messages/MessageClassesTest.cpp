@@ -8,6 +8,12 @@
 
 #include "abi/messages/MessageClassList.h"
 
+// The generated eye enumeration puts these four names straight into the message namespace; every
+// message class must compile beside them.
+namespace Qelt::Senvara::Abi {
+enum WhichEyeStandInForEveryClass { UNKNOWN, LEFT, RIGHT, BOTH };
+}  // namespace Qelt::Senvara::Abi
+
 // Every message class, each with its type number, its class version and one change of a field that
 // its equality must notice.
 namespace {
