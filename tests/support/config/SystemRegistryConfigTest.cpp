@@ -387,6 +387,24 @@ TEST_F(RegistryWatchTest, HandlerThatThrowsIsLoggedAndTheWatchGoesOn) {
                                           "Exception thrown by the change handler: handler failed"));
 }
 
+// Moving the watched key away ends the watch by itself (it cannot watch the key again) and closes its
+// events; stopping it afterwards must not signal the closed terminate event.
+TEST_F(RegistryWatchTest, WatchThatEndedByItselfStopsWithoutSignallingItsClosedEvent) {
+    SystemRegistryConfig store(configKeyPath, readWrite);
+    LogCapture log;
+    ASSERT_TRUE(store.startMonitoring(changes.handler()));
+    std::filesystem::rename(sandbox.localMachine() / configDirectory, sandbox.localMachine() / "moved");
+    ASSERT_TRUE(changes.waitFor(1));
+    for (int attempt = 0; attempt < 500 && log.errors().empty(); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(1u, log.errors().size());
+    EXPECT_THAT(log.errors()[0], ::testing::StartsWith("Error in RegNotifyChangeKeyValue "));
+    store.stopMonitoring();
+    store.stopMonitoring();
+    EXPECT_EQ(1u, log.errors().size());
+}
+
 TEST_F(RegistryWatchTest, WatchOfAClosedStoreDoesNotStart) {
     SystemRegistryConfig store(configKeyPath, readWrite);
     store.close();
