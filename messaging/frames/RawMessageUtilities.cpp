@@ -3,11 +3,7 @@
 #include <string>
 
 #include "support/errors/Errors.h"
-
-// Placeholder until the shared log lands.
-#ifndef SENVARA_ABI_LOG_ERROR
-#define SENVARA_ABI_LOG_ERROR(text) static_cast<void>(text)
-#endif
+#include "support/logging/Log.h"
 
 namespace Qelt::Senvara::MessagingSystem::RawMessageUtilities {
 
@@ -25,7 +21,7 @@ void storeInt32At(std::uint8_t* buffer, std::size_t index, std::int32_t value) {
 }
 
 [[noreturn]] void rejectFrame(const std::string& text) {
-    SENVARA_ABI_LOG_ERROR(text);
+    SENVARA_LOG_ERROR(abiLogModule, text);
     throw SerializationError(text);
 }
 

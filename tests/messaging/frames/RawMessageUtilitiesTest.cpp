@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/errors/Errors.h"
+#include "tests/messaging/frames/LogCapture.h"
 
 namespace {
 
@@ -73,9 +74,11 @@ TEST(ReadInt32, OffsetsThatWouldWrapAreRefused) {
     }
 }
 
-TEST(ReadInt32, NullViewThrows) {
+TEST(ReadInt32, NullViewThrowsWithoutALogLine) {
+    Qelt::Testing::LogCapture log;
     EXPECT_EQ(serializationErrorOf([] { RawMessageUtilities::readInt32(DataView(nullptr, 8), 0); }),
               "Cannot read from a nullptr");
+    EXPECT_TRUE(log.lines().empty());
 }
 
 struct MalformedFrame {
@@ -95,7 +98,9 @@ TEST_P(ParseDataViewsRejects, WithTheExactText) {
     // An empty vector may hand out a null pointer; give the empty frame a real one.
     unsigned char spare = 0;
     DataView frame(bytes.empty() ? &spare : bytes.data(), bytes.size());
+    Qelt::Testing::LogCapture log;
     EXPECT_EQ(serializationErrorOf([&] { RawMessageUtilities::parseDataViews(frame); }), GetParam().error);
+    EXPECT_EQ(log.lines(), log.errors({GetParam().error}));
 }
 
 const char* const tooShort = "Message formatted incorrectly. Not enough bytes to index";
@@ -121,8 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ParseDataViews, NullDataIsReportedBeforeTheSize) {
     for (std::size_t size : {0u, 3u, 100u}) {
+        Qelt::Testing::LogCapture log;
         EXPECT_EQ(serializationErrorOf([&] { RawMessageUtilities::parseDataViews(DataView(nullptr, size)); }),
                   "Cannot parse a null message");
+        EXPECT_EQ(log.lines(), log.errors({"Cannot parse a null message"}));
     }
 }
 

@@ -1,0 +1,69 @@
+#include "abi/serialization/InboundMessageFacade.h"
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "abi/serialization/HeaderConversion.h"
+#include "abi/serialization/ProtoParsing.h"
+#include "support/errors/Errors.h"
+#include "support/logging/Log.h"
+
+namespace Qelt::Senvara::Abi {
+
+std::unique_ptr<SerializedMessage> makeSerializedMessage(
+    std::unique_ptr<const MessagingSystem::IIndexedRawMessage> frame) {
+    if (!frame) {
+        throw SerializationError("Cannot parse a null message");
+    }
+    const auto header = parseProto<proto_PackageDeclaration>(frame->getHeader());
+    auto declaration = std::make_unique<PackageDeclaration>();
+    fromProto(header, *declaration);
+    return std::make_unique<SerializedMessage>(std::move(declaration), std::move(frame));
+}
+
+InboundMessageFacade::InboundMessageFacade(std::unique_ptr<IInboundTransport> transport)
+    : transport(std::move(transport)) {
+    if (!this->transport) {
+        throw std::invalid_argument("InboundMessageFacade constructor was passed at least one null pointer.");
+    }
+}
+
+std::unique_ptr<const IMessage> InboundMessageFacade::waitForNextMessage(int timeout) {
+    IInboundTransport& source = requireTransport();
+    try {
+        auto frame = source.waitForNextMessage(timeout);
+        if (!frame) {
+            return nullptr;
+        }
+        return makeSerializedMessage(std::move(frame));
+    } catch (const SerializationError& error) {
+        SENVARA_LOG_ERROR(abiLogModule, "Could not read package declaration");
+        throw ProtocolError(
+            std::string(
+                "Expected a package declaration, but it was either malformed or the wrong message type was "
+                "sent. Error=") +
+            error.what());
+    }
+}
+
+void InboundMessageFacade::interruptRecv() {
+    requireTransport().interruptRecv();
+}
+
+bool InboundMessageFacade::isConnected() const {
+    return transport && transport->isConnected();
+}
+
+void InboundMessageFacade::setTransport(std::unique_ptr<IInboundTransport> replacement) {
+    transport = std::move(replacement);
+}
+
+IInboundTransport& InboundMessageFacade::requireTransport() const {
+    if (!transport) {
+        throw std::logic_error("InboundMessageFacade has no transport");
+    }
+    return *transport;
+}
+
+}  // namespace Qelt::Senvara::Abi

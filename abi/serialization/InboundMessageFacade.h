@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+
+#include "abi/serialization/SerializedMessage.h"
+#include "messaging/transport/IInboundTransport.h"
+
+namespace Qelt::Senvara::Abi {
+
+// Decodes a received frame's header into a framed message. The frame is consumed: on success the
+// message owns it, on failure it goes with the exception (SerializationError, not logged).
+std::unique_ptr<SerializedMessage> makeSerializedMessage(
+    std::unique_ptr<const MessagingSystem::IIndexedRawMessage> frame);
+
+// Owns a channel's inbound transport and yields its frames with their headers decoded.
+class InboundMessageFacade {
+public:
+    // Throws std::invalid_argument when the transport is null.
+    explicit InboundMessageFacade(std::unique_ptr<IInboundTransport> transport);
+    virtual ~InboundMessageFacade() = default;
+
+    // The next frame within the time-out (0 when none is given), or null when the transport yields
+    // none. A frame that cannot be read is logged and becomes ProtocolError; the transport's other
+    // errors (NotConnectedError among them) pass unchanged.
+    std::unique_ptr<const IMessage> waitForNextMessage(int timeout);
+    std::unique_ptr<const IMessage> waitForNextMessage() { return waitForNextMessage(0); }
+    void interruptRecv();
+    bool isConnected() const;
+
+    // Replaces the transport (null is accepted); not to be called while another call runs.
+    void setTransport(std::unique_ptr<IInboundTransport> transport);
+    IInboundTransport* getTransport() const { return transport.get(); }
+
+private:
+    IInboundTransport& requireTransport() const;
+
+    std::unique_ptr<IInboundTransport> transport;
+};
+
+}  // namespace Qelt::Senvara::Abi

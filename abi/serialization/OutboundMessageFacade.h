@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+#include "messaging/transport/IOutboundTransport.h"
+
+namespace Qelt::Senvara::Abi {
+
+// Owns a channel's outbound transport and hands framed messages to it.
+class OutboundMessageFacade {
+public:
+    // A null transport is accepted; such a facade reports itself not connected and refuses to send.
+    explicit OutboundMessageFacade(std::unique_ptr<IOutboundTransport> transport);
+    virtual ~OutboundMessageFacade() = default;
+
+    // The transport decides whether and how the frame goes out; its exceptions pass unchanged.
+    void send(const IMessage& message);
+    bool isConnected() const;
+
+    // Replaces the transport (null is accepted); not to be called while another call runs.
+    void setTransport(std::unique_ptr<IOutboundTransport> transport);
+    IOutboundTransport* getTransport() const { return transport.get(); }
+
+private:
+    std::unique_ptr<IOutboundTransport> transport;
+};
+
+}  // namespace Qelt::Senvara::Abi

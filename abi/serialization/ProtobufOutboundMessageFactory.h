@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "abi/serialization/Converters.h"
+#include "abi/serialization/FrameWriter.h"
+#include "abi/serialization/IOutboundMessageFactory.h"
+#include "abi/serialization/ProtobufMessage.h"
+#include "abi/serialization/SerializedMessage.h"
+
+namespace Qelt::Senvara::Abi {
+
+// Encodes with protocol buffers. Holds no state: one factory may serve several threads at once.
+class ProtobufOutboundMessageFactory final : public IOutboundMessageFactory {
+public:
+#define SENVARA_DECLARE_SERIALIZE(Class)                                                       \
+    std::unique_ptr<const IMessage> serialize(const Class& message, const std::string& sender, \
+                                              const std::string& destination) override;
+    SENVARA_MESSAGE_CLASSES(SENVARA_DECLARE_SERIALIZE)
+#undef SENVARA_DECLARE_SERIALIZE
+
+    // The header record of one outbound message; its body length is still 0. Sensor data carries
+    // its own sensor identity, every other class the default one.
+    template <typename T>
+    static std::unique_ptr<PackageDeclaration> createPackageDeclaration(const T& message,
+                                                                        const std::string& sender,
+                                                                        const std::string& destination) {
+        auto packageDecl = std::make_unique<PackageDeclaration>();
+        packageDecl->setMessageType(MessageTypeTraits::typeOf<T>());
+        packageDecl->setSender(sender);
+        packageDecl->setDestination(destination);
+        if constexpr (isSensorData<T>) {
+            packageDecl->setSensorInfo(message.sensorInfo);
+        }
+        packageDecl->setMessageVersion(message.getVersion().toString());
+        return packageDecl;
+    }
+
+    // The message framed together with the very record its header bytes were made from, so a
+    // locally built message reads like a received one.
+    template <typename T>
+    static std::unique_ptr<SerializedMessage> buildSerializedMessage(const T& message,
+                                                                     const std::string& sender,
+                                                                     const std::string& destination) {
+        std::unique_ptr<PackageDeclaration> pd = createPackageDeclaration(message, sender, destination);
+        ProtoOf<T> protoBody = toProto(message);
+        pd->setMessageLength(protoBody.ByteSizeLong());
+        auto frame = serializeProtoMessage(ProtobufMessage<ProtoOf<T>>(toProto(*pd), std::move(protoBody)));
+        return std::make_unique<SerializedMessage>(std::move(pd), std::move(frame));
+    }
+};
+
+}  // namespace Qelt::Senvara::Abi

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "abi/messages/IMessage.h"
+
+namespace Qelt::Senvara::Abi {
+
+// Where a channel's outbound facade hands its framed messages to.
+class IOutboundTransport {
+public:
+    virtual ~IOutboundTransport() = default;
+
+    // Sends the message's frame, or drops it (with an error log) when not connected.
+    virtual void enqueueMessage(const IMessage& message) = 0;
+    virtual bool isConnected() = 0;
+};
+
+}  // namespace Qelt::Senvara::Abi

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "abi/serialization/ProtobufInboundMessageFactory.h"
+#include "abi/serialization/ProtobufOutboundMessageFactory.h"
+#include "support/errors/Errors.h"
+#include "tests/abi/serialization/FrameBuilding.h"
+
+// The inbound path as the client runs it: frame bytes in, a typed message or a clean error out.
+namespace Qelt::Testing {
+
+// Converts the frame as class T. A frame accepted as T must also go out again and read back: whatever
+// the inbound side accepts, the outbound side can send.
+template <typename T>
+bool convertsAs(Senvara::Abi::IInboundMessageFactory& inbound, const Senvara::Abi::IMessage& message) {
+    std::unique_ptr<T> object;
+    try {
+        object = inbound.convert<T>(message);
+    } catch (const Senvara::Abi::SerializationError&) {
+        return false;
+    } catch (const std::invalid_argument&) {
+        return false;
+    }
+    Senvara::Abi::ProtobufOutboundMessageFactory outbound;
+    const auto& header = message.getPackageDeclaration();
+    const auto again = outbound.serialize(*object, header.getSender(), header.getDestination());
+    inbound.convert<T>(*again);
+    return true;
+}
+
+// Whether the bytes, received as one frame, became a message of some class. A clean refusal is a
+// SerializationError or std::invalid_argument; anything else escapes to the caller as a finding.
+inline bool convertReceivedFrame(const std::uint8_t* data, std::size_t size) {
+    Senvara::Abi::ProtobufInboundMessageFactory inbound;
+    std::unique_ptr<const Senvara::Abi::IMessage> message;
+    try {
+        message = inbound.createSerializedMessage(
+            receivedFrame(std::string(reinterpret_cast<const char*>(data), size)));
+    } catch (const Senvara::Abi::SerializationError&) {
+        return false;
+    }
+    bool converted = false;
+#define SENVARA_CONVERT_AS(Class) converted = convertsAs<Senvara::Abi::Class>(inbound, *message) || converted;
+    SENVARA_MESSAGE_CLASSES(SENVARA_CONVERT_AS)
+#undef SENVARA_CONVERT_AS
+    return converted;
+}
+
+}  // namespace Qelt::Testing
