@@ -11,6 +11,10 @@ bool isContinuation(unsigned char byte) {
 
 }  // namespace
 
+bool isUnicodeScalarValue(char32_t value) {
+    return value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
+}
+
 std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& index) {
     if (index >= text.size()) {
         return std::nullopt;
@@ -47,7 +51,7 @@ std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& index) {
         }
         codePoint = (codePoint << 6) | (byte & 0x3F);
     }
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+    if (codePoint < minimum || !isUnicodeScalarValue(codePoint)) {
         return std::nullopt;
     }
     index += length;

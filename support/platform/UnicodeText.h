@@ -9,6 +9,9 @@
 // above U+10FFFF, cut sequences, unpaired UTF-16 surrogates) gives nothing rather than replacement text.
 namespace Qelt::Utils::Platform {
 
+// True for a value that UTF-8 and UTF-16 can carry: at most U+10FFFF and no surrogate.
+bool isUnicodeScalarValue(char32_t value);
+
 // Decodes the code point that starts at text[index] and moves index past it; nothing when the
 // sequence there is malformed (index is then left as it was).
 std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& index);
