@@ -27,22 +27,6 @@ constexpr std::size_t maximumValueNameLength = 255;
 
 std::atomic<bool> useCurrentUserHive{false};
 
-std::vector<std::uint8_t> dwordBytes(std::uint32_t number) {
-    return {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
-            static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)};
-}
-
-// REG_SZ data: UTF-16LE with the terminating null, so the size is (characters + 1) x 2 bytes.
-std::vector<std::uint8_t> stringBytes(const std::u16string& text) {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve((text.size() + 1) * 2);
-    for (char16_t unit : text + u'\0') {
-        bytes.push_back(static_cast<std::uint8_t>(unit));
-        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-    }
-    return bytes;
-}
-
 }  // namespace
 
 void SystemRegistryConfig::setUseCurrentUser(bool useCurrentUser) {
@@ -130,7 +114,8 @@ void SystemRegistryConfig::writeOrRaise(const std::string& name, std::uint32_t t
 }
 
 void SystemRegistryConfig::writeValue(const std::string& name, std::uint32_t value) {
-    writeOrRaise(name, Platform::REG_DWORD, dwordBytes(value), "Failed to set uint32_t vairable to registry");
+    writeOrRaise(name, Platform::REG_DWORD, Platform::dwordData(value),
+                 "Failed to set uint32_t vairable to registry");
 }
 
 void SystemRegistryConfig::writeValue(const std::string& name, std::string value) {
@@ -139,7 +124,7 @@ void SystemRegistryConfig::writeValue(const std::string& name, std::string value
     if (!text) {
         logAndRaise(failureText, ConfigurationCode::valueNotWritten);
     }
-    writeOrRaise(name, Platform::REG_SZ, stringBytes(*text), failureText);
+    writeOrRaise(name, Platform::REG_SZ, Platform::stringData(*text), failureText);
 }
 
 void SystemRegistryConfig::writeValue(const std::string& name, std::wstring value) {
@@ -152,7 +137,7 @@ void SystemRegistryConfig::writeValue(const std::string& name, std::wstring valu
     if (!text) {
         logAndRaise(failureText, ConfigurationCode::valueNotWritten);
     }
-    writeOrRaise(name, Platform::REG_SZ, stringBytes(*text), failureText);
+    writeOrRaise(name, Platform::REG_SZ, Platform::stringData(*text), failureText);
 }
 
 void SystemRegistryConfig::getValue(const std::string& name, std::uint32_t type, std::uint8_t* data,
@@ -203,8 +188,7 @@ std::uint32_t SystemRegistryConfig::readValue<std::uint32_t>(const std::string& 
         logAndRaise("Requested subkey, " + name + " has another type or size than requested.",
                     ConfigurationCode::valueAbsent);
     }
-    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+    return Platform::dwordFromData(bytes);
 }
 
 template <>

@@ -41,6 +41,16 @@ std::string homeFromUserDatabase() {
     return found->pw_dir;
 }
 
+// The XDG folder named by the variable when it is absolute, else the folder below the home directory.
+std::string folderBelowHome(const char* variable, const char* belowHome) {
+    const std::optional<std::string> folder = readEnvironment(variable);
+    if (isAbsolute(folder)) {
+        return *folder;
+    }
+    const std::string home = homeFolder();
+    return home.empty() ? home : home + belowHome;
+}
+
 }  // namespace
 
 std::string programDataFolder() {
@@ -55,16 +65,16 @@ std::string localAppDataFolder() {
             return *overrides().localAppData;
         }
     }
-    auto dataHome = readEnvironment("XDG_DATA_HOME");
-    if (isAbsolute(dataHome)) {
-        return *dataHome;
-    }
-    auto home = readEnvironment("HOME");
-    std::string base = isAbsolute(home) ? *home : homeFromUserDatabase();
-    if (base.empty()) {
-        return {};
-    }
-    return base + "/.local/share";
+    return folderBelowHome("XDG_DATA_HOME", "/.local/share");
+}
+
+std::string userConfigFolder() {
+    return folderBelowHome("XDG_CONFIG_HOME", "/.config");
+}
+
+std::string homeFolder() {
+    const std::optional<std::string> home = readEnvironment("HOME");
+    return isAbsolute(home) ? *home : homeFromUserDatabase();
 }
 
 void overrideKnownFolders(std::optional<std::string> programData, std::optional<std::string> localAppData) {

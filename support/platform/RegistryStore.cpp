@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <json/json.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "support/platform/AtomicFile.h"
 #include "support/platform/Environment.h"
 #include "support/platform/FileDescriptor.h"
+#include "support/platform/KnownFolders.h"
 #include "support/platform/UnicodeText.h"
 
 namespace Qelt::Utils::Platform {
@@ -47,30 +47,6 @@ RegistryStatus statusFromErrno(int error) {
         default:
             return Status::registryIoFailed;
     }
-}
-
-std::filesystem::path homeDirectory() {
-    if (std::optional<std::string> home = readEnvironment("HOME"); home && !home->empty()) {
-        return *home;
-    }
-    long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(bufferSize > 0 ? static_cast<std::size_t>(bufferSize) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr) {
-        return found->pw_dir;
-    }
-    return {};
-}
-
-std::filesystem::path configDirectory() {
-    if (std::optional<std::string> config = readEnvironment("XDG_CONFIG_HOME");
-        config && !config->empty() && config->front() == '/') {
-        return *config;
-    }
-    std::filesystem::path home = homeDirectory();
-    return home.empty() ? home : home / ".config";
 }
 
 // A value name is stored as a JSON member name: it must be UTF-8 without nulls.
@@ -139,24 +115,14 @@ std::optional<StoredValue> decodeEntry(const Json::Value& entry) {
     const std::string type = entry["type"].asString();
     const Json::Value& data = entry["data"];
     if (type == "REG_DWORD" && data.isUInt()) {
-        const std::uint32_t number = data.asUInt();
-        return StoredValue{
-            REG_DWORD,
-            {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
-             static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)}};
+        return StoredValue{REG_DWORD, dwordData(data.asUInt())};
     }
     if (type == "REG_SZ" && data.isString()) {
         std::optional<std::u16string> units = utf8ToUtf16(data.asString());
         if (!units) {
             return std::nullopt;
         }
-        StoredValue value{REG_SZ, {}};
-        value.bytes.reserve((units->size() + 1) * 2);
-        for (char16_t unit : *units + u'\0') {
-            value.bytes.push_back(static_cast<std::uint8_t>(unit));
-            value.bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-        }
-        return value;
+        return StoredValue{REG_SZ, stringData(*units)};
     }
     return std::nullopt;
 }
@@ -168,8 +134,7 @@ std::optional<Json::Value> encodeEntry(std::uint32_t type, const std::uint8_t* d
     Json::Value entry(Json::objectValue);
     if (type == REG_DWORD && size == 4) {
         entry["type"] = "REG_DWORD";
-        entry["data"] = static_cast<Json::UInt>(data[0] | (data[1] << 8) | (data[2] << 16) |
-                                                (static_cast<std::uint32_t>(data[3]) << 24));
+        entry["data"] = static_cast<Json::UInt>(dwordFromData(data));
         return entry;
     }
     if (type == REG_SZ && size % 2 == 0) {
@@ -275,6 +240,26 @@ RegistryStatus changeValues(int directory, Change change) {
 
 }  // namespace
 
+std::vector<std::uint8_t> dwordData(std::uint32_t value) {
+    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+}
+
+std::uint32_t dwordFromData(const std::uint8_t* data) {
+    return static_cast<std::uint32_t>(data[0]) | (static_cast<std::uint32_t>(data[1]) << 8) |
+           (static_cast<std::uint32_t>(data[2]) << 16) | (static_cast<std::uint32_t>(data[3]) << 24);
+}
+
+std::vector<std::uint8_t> stringData(const std::u16string& text) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve((text.size() + 1) * 2);
+    for (char16_t unit : text + u'\0') {
+        bytes.push_back(static_cast<std::uint8_t>(unit));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    return bytes;
+}
+
 std::filesystem::path registryHiveDirectory(RegistryHive hive) {
     const char* hiveName = hive == RegistryHive::localMachine ? "HKLM" : "HKCU";
     if (std::optional<std::string> root = readEnvironment("SENVARA_REGISTRY_ROOT"); root && !root->empty()) {
@@ -283,8 +268,9 @@ std::filesystem::path registryHiveDirectory(RegistryHive hive) {
     if (hive == RegistryHive::localMachine) {
         return std::filesystem::path("/etc/qelt/registry") / hiveName;
     }
-    std::filesystem::path config = configDirectory();
-    return config.empty() ? config : config / "qelt" / "registry" / hiveName;
+    const std::string config = userConfigFolder();
+    return config.empty() ? std::filesystem::path()
+                          : std::filesystem::path(config) / "qelt" / "registry" / hiveName;
 }
 
 RegistryStatus RegistryKey::open(RegistryHive hive, const std::string& keyPath, bool writable, bool create,

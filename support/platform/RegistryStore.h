@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/platform/FileDescriptor.h"
 
@@ -21,6 +22,13 @@ namespace Qelt::Utils::Platform {
 // Value types and status codes keep the registry's numbers, so that logged texts read the same.
 constexpr std::uint32_t REG_SZ = 1;
 constexpr std::uint32_t REG_DWORD = 4;
+
+// REG_DWORD data: 4 bytes, little-endian.
+std::vector<std::uint8_t> dwordData(std::uint32_t value);
+std::uint32_t dwordFromData(const std::uint8_t* data);
+
+// REG_SZ data: UTF-16LE with the terminating null, so (units + 1) x 2 bytes.
+std::vector<std::uint8_t> stringData(const std::u16string& text);
 
 using RegistryStatus = long;
 
