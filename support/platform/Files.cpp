@@ -33,4 +33,19 @@ bool canCreateFileIn(const std::string& directory, const std::string& namePrefix
     return unlink(path.data()) == 0;
 }
 
+std::string readSymbolicLink(const std::string& link) {
+    // readlink does not tell whether it cut the text: a result that fills the buffer may be cut, so grow.
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t length = readlink(link.c_str(), buffer.data(), buffer.size());
+        if (length <= 0) {
+            return {};
+        }
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            return std::string(buffer.data(), static_cast<std::size_t>(length));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
 }  // namespace Qelt::Utils::Platform

@@ -10,4 +10,7 @@ namespace Qelt::Utils::Platform {
 // opened) and only that file is removed; nothing is left behind.
 bool canCreateFileIn(const std::string& directory, const std::string& namePrefix);
 
+// The target of a symbolic link, never cut short; empty when it cannot be read.
+std::string readSymbolicLink(const std::string& link);
+
 }  // namespace Qelt::Utils::Platform

@@ -2,23 +2,19 @@
 
 #include <unistd.h>
 
-#include <vector>
+#include "support/platform/Files.h"
 
 namespace Qelt::Utils::Platform {
 
 std::string executablePath() {
-    // readlink does not say whether it truncated: a result that fills the buffer may be cut, so grow.
-    std::vector<char> buffer(256);
-    for (;;) {
-        ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (length <= 0) {
-            return {};
-        }
-        if (static_cast<std::size_t>(length) < buffer.size()) {
-            return std::string(buffer.data(), static_cast<std::size_t>(length));
-        }
-        buffer.resize(buffer.size() * 2);
+    return readSymbolicLink("/proc/self/exe");
+}
+
+std::string processExecutablePath(std::uint32_t processId) {
+    if (processId == 0) {
+        return {};
     }
+    return readSymbolicLink("/proc/" + std::to_string(processId) + "/exe");
 }
 
 bool isEffectiveRoot() {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "support/platform/ProcessPaths.h"
+#include "support/platform/Process.h"
 #include "support/platform/Sha256.h"
 #include "support/platform/TcpTable.h"
 #include "support/utils/TextHelpers.h"
