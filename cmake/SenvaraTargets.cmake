@@ -16,12 +16,15 @@ function(senvara_add_library target)
   senvara_warnings(${target})
 endfunction()
 
-# One GoogleTest executable; each of its tests becomes one CTest test.
+# One GoogleTest executable; each of its tests becomes one CTest test. Every executable gets the shared
+# test helpers of tests/common, whose environment keeps the run's data directory and registry in a
+# temporary folder.
 function(senvara_add_gtest target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} senvara_test_support GTest::gmock GTest::gtest_main
+                                          Threads::Threads)
   senvara_warnings(${target})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
 endfunction()

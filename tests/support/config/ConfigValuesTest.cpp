@@ -11,9 +11,13 @@
 #include "support/config/SystemRegistryConfig.h"
 #include "support/platform/KnownFolders.h"
 #include "support/utils/TextHelpers.h"
+#include "tests/common/FileContents.h"
+#include "tests/common/LogCapture.h"
+#include "tests/common/RegistrySandbox.h"
+#include "tests/common/ScopedEnvironment.h"
+#include "tests/common/TemporaryDirectory.h"
+#include "tests/common/TestFolders.h"
 #include "tests/support/config/ConfigTestSupport.h"
-#include "tests/support/platform/ScopedEnvironment.h"
-#include "tests/support/platform/TemporaryDirectory.h"
 
 namespace Qelt::Senvara::Core {
 namespace {
@@ -321,7 +325,7 @@ TEST_F(ConfigValuesTest, FileThatCannotBeCreatedRaisesInsteadOfLeavingAPart) {
     std::error_code ignored;
     std::filesystem::remove_all(directory, ignored);
     std::filesystem::remove_all(std::getenv("SENVARA_REGISTRY_ROOT"), ignored);
-    std::filesystem::remove_all(Qelt::Testing::dataFolder(), ignored);
+    Qelt::Testing::removeRunFolder();
     std::_Exit(status);
 }
 

@@ -6,8 +6,10 @@
 #include <functional>
 
 #include "support/utils/TextHelpers.h"
+#include "tests/common/FileContents.h"
+#include "tests/common/LogCapture.h"
+#include "tests/common/TemporaryDirectory.h"
 #include "tests/support/config/ConfigTestSupport.h"
-#include "tests/support/platform/TemporaryDirectory.h"
 
 namespace Qelt::Senvara::Utils {
 namespace {

@@ -11,8 +11,10 @@
 #include <thread>
 
 #include "support/platform/RegistryStore.h"
+#include "tests/common/FileContents.h"
+#include "tests/common/LogCapture.h"
+#include "tests/common/RegistrySandbox.h"
 #include "tests/support/config/ConfigTestSupport.h"
-#include "tests/support/platform/ScopedEnvironment.h"
 
 namespace Qelt::Senvara::Utils {
 namespace {

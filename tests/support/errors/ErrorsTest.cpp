@@ -16,7 +16,9 @@ struct ErrorCase {
     bool isRuntimeError;
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ErrorClassTest : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -63,13 +65,13 @@ TEST_P(ErrorClassTest, WhatSurvivesACopyThroughExceptionPtr) {
 
 INSTANTIATE_TEST_SUITE_P(
     AllErrors, ErrorClassTest,
-    ::testing::Values(
-        ErrorCase{"SerializationError", thrower<SerializationError>(), true, false},
-        ErrorCase{"ProtocolError", thrower<ProtocolError>(), true, false},
-        ErrorCase{"TransportError", thrower<TransportError>(), true, false},
-        ErrorCase{"ConfigurationError", [](const std::string& t) { throw ConfigurationError(t, 7); }, true, false},
-        ErrorCase{"HandshakeError", thrower<HandshakeError>(), false, false},
-        ErrorCase{"NotConnectedError", thrower<NotConnectedError>(), false, true}),
+    ::testing::Values(ErrorCase{"SerializationError", thrower<SerializationError>(), true, false},
+                      ErrorCase{"ProtocolError", thrower<ProtocolError>(), true, false},
+                      ErrorCase{"TransportError", thrower<TransportError>(), true, false},
+                      ErrorCase{"ConfigurationError",
+                                [](const std::string& t) { throw ConfigurationError(t, 7); }, true, false},
+                      ErrorCase{"HandshakeError", thrower<HandshakeError>(), false, false},
+                      ErrorCase{"NotConnectedError", thrower<NotConnectedError>(), false, true}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 TEST(ConfigurationErrorTest, CopyCarriesTheCode) {

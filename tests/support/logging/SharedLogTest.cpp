@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "support/logging/Log.h"
-#include "tests/support/platform/ChildProcess.h"
-#include "tests/support/platform/TemporaryDirectory.h"
+#include "tests/common/ChildProcess.h"
+#include "tests/common/TemporaryDirectory.h"
 
 namespace Qelt::Senvara {
 namespace {

@@ -11,8 +11,8 @@
 #include "support/platform/Process.h"
 #include "support/platform/TcpTable.h"
 #include "support/utils/TextHelpers.h"
-#include "tests/support/platform/LoopbackSocket.h"
-#include "tests/support/platform/TemporaryDirectory.h"
+#include "tests/common/LoopbackSocket.h"
+#include "tests/common/TemporaryDirectory.h"
 
 namespace Qelt::Utils {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "support/platform/Process.h"
 #include "support/utils/TextHelpers.h"
-#include "tests/support/platform/LoopbackSocket.h"
+#include "tests/common/LoopbackSocket.h"
 
 namespace Qelt::Utils {
 namespace {

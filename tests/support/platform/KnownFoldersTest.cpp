@@ -5,12 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "tests/support/platform/ScopedEnvironment.h"
+#include "tests/common/ScopedEnvironment.h"
+#include "tests/common/TestFolders.h"
 
 namespace Qelt::Utils::Platform {
 namespace {
 
 using Qelt::Testing::ScopedEnvironment;
+using Qelt::Testing::ScopedKnownFolders;
 
 struct LocationCase {
     const char* name;
@@ -26,6 +28,7 @@ void PrintTo(const LocationCase& c, std::ostream* os) {
 class LocalAppDataFolderTest : public ::testing::TestWithParam<LocationCase> {};
 
 TEST_P(LocalAppDataFolderTest, FollowsTheDataHomeRules) {
+    const ScopedKnownFolders systemFolders(std::nullopt, std::nullopt);
     ScopedEnvironment dataHome("XDG_DATA_HOME", GetParam().dataHome);
     ScopedEnvironment home("HOME", GetParam().home);
     const std::string folder = localAppDataFolder();
@@ -47,6 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KnownFoldersTest, OverridesReplaceEitherFolderUntilRemoved) {
+    const ScopedKnownFolders systemFolders(std::nullopt, std::nullopt);
     EXPECT_EQ("/var/lib", programDataFolder());
     ScopedEnvironment dataHome("XDG_DATA_HOME", "/srv/data");
     overrideKnownFolders("/tmp/machine", std::nullopt);

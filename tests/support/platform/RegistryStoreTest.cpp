@@ -6,19 +6,21 @@
 #include <unistd.h>
 
 #include <array>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
-#include "tests/support/platform/ScopedEnvironment.h"
+#include "tests/common/FileContents.h"
+#include "tests/common/RegistrySandbox.h"
+#include "tests/common/ScopedEnvironment.h"
 
 namespace Qelt::Utils::Platform {
 namespace {
 
 namespace Status = RegistryStatusCode;
+using Qelt::Testing::readFile;
 using Qelt::Testing::RegistrySandbox;
 using Qelt::Testing::ScopedEnvironment;
+using Qelt::Testing::writeFile;
 
 const std::string configKey = "SOFTWARE\\Qelt\\QeltSenvara\\Config\\";
 
@@ -55,17 +57,6 @@ Queried query(const RegistryKey& key, const std::string& name) {
         result.bytes.resize(size);
     }
     return result;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
-void writeFile(const std::filesystem::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
 }
 
 std::vector<std::string> entriesOf(const std::filesystem::path& directory) {

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "support/platform/RegistryStore.h"
-#include "tests/support/platform/ScopedEnvironment.h"
+#include "tests/common/RegistrySandbox.h"
 
 namespace Qelt::Utils::Platform {
 namespace {

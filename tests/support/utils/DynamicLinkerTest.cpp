@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/utils/TextHelpers.h"
-#include "tests/support/platform/TemporaryDirectory.h"
+#include "tests/common/TemporaryDirectory.h"
 
 namespace Qelt::Utils {
 namespace {

@@ -10,8 +10,9 @@
 
 #include "support/platform/KnownFolders.h"
 #include "support/utils/TextHelpers.h"
-#include "tests/support/platform/ChildProcess.h"
-#include "tests/support/platform/TemporaryDirectory.h"
+#include "tests/common/ChildProcess.h"
+#include "tests/common/TemporaryDirectory.h"
+#include "tests/common/TestFolders.h"
 
 namespace Qelt::Senvara::Utils {
 namespace {
@@ -40,7 +41,7 @@ protected:
         fs::create_directories(localAppData());
         Qelt::Utils::Platform::overrideKnownFolders(programData().string(), localAppData().string());
     }
-    void TearDown() override { Qelt::Utils::Platform::overrideKnownFolders(std::nullopt, std::nullopt); }
+    void TearDown() override { Qelt::Testing::restoreDataFolder(); }
 
     fs::path programData() const { return root.path() / "programdata"; }
     fs::path localAppData() const { return root.path() / "home data"; }

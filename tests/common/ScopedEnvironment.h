@@ -5,8 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "tests/support/platform/TemporaryDirectory.h"
-
 namespace Qelt::Testing {
 
 // Sets or removes an environment variable and puts the old value back at the end.
@@ -33,21 +31,6 @@ private:
 
     const char* name_;
     std::optional<std::string> old_;
-};
-
-// A registry of its own for one test: both hives live below a fresh temporary directory, so that
-// nothing reads or writes /etc or the user's configuration.
-class RegistrySandbox {
-public:
-    RegistrySandbox() : root_("SENVARA_REGISTRY_ROOT", directory_.string()) {}
-
-    const std::filesystem::path& root() const { return directory_.path(); }
-    std::filesystem::path localMachine() const { return directory_.path() / "HKLM"; }
-    std::filesystem::path currentUser() const { return directory_.path() / "HKCU"; }
-
-private:
-    TemporaryDirectory directory_;
-    ScopedEnvironment root_;
 };
 
 }  // namespace Qelt::Testing
