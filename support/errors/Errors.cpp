@@ -12,6 +12,8 @@ HandshakeError::HandshakeError(const std::string& message) : message_(message) {
 
 HandshakeError::HandshakeError(const char* message) : message_(message) {}
 
-const char* HandshakeError::what() const noexcept { return message_.c_str(); }
+const char* HandshakeError::what() const noexcept {
+    return message_.c_str();
+}
 
 }  // namespace Qelt::Senvara::Abi

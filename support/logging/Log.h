@@ -11,8 +11,8 @@
 // as UTF-8, wide texts as they are, and a value with only a narrow operator<< is printed through it. The
 // line carries the calling function's signature, the source file and the line number. The serialization,
 // transport and configuration code log as abiLogModule, the client library as clientLogModule.
-// The file is "senvara.log" in the data directory; a test that logs moves that directory away from the
-// real folders first (Qelt::Utils::Platform::overrideKnownFolders in "support/platform/KnownFolders.h").
+// The file is "senvara.log" in the data directory, which tests move away from the real folders with
+// Qelt::Utils::Platform::overrideKnownFolders ("support/platform/KnownFolders.h") before anything logs.
 
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>

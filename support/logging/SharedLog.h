@@ -17,8 +17,12 @@ public:
 
     // Creates the shared file appender on "senvara.log", as the first getLogger would.
     static void initialize();
+    // Creates the shared file appender on the file in the data directory.
     static void initializeFileAppender(const std::wstring& fileName);
+    // The same in the given directory, which ends in "/"; modules set up afterwards write to this one.
     static void createRollingFileAppender(const std::wstring& directory, const std::wstring& fileName);
+    // Creates the module's logger at the environment's level, with an asynchronous appender of its own
+    // onto the shared file (created first when missing).
     static void initializeModule(const std::wstring& moduleName);
 
     // The level that SENVARA_LOG_LEVEL selects: 0 to 5 are TRACE to FATAL; unset or any other number is INFO.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-// File-system probes.
+// File-system probes and look-ups.
 namespace Qelt::Utils::Platform {
 
 // True when a new file can be created in the directory and removed again. The probe file gets a unique

@@ -23,8 +23,6 @@ namespace {
 
 namespace Status = RegistryStatusCode;
 
-const char* const valuesFileName = "values.json";
-
 RegistryStatus statusFromErrno(int error) {
     switch (error) {
         case 0:
@@ -55,8 +53,9 @@ bool isStorableName(const std::string& name) {
 }
 
 bool isValidKeyComponent(const std::string& component) {
-    return !component.empty() && component != "." && component != ".." && component != valuesFileName &&
-           component.find('/') == std::string::npos && isStorableName(component);
+    return !component.empty() && component != "." && component != ".." &&
+           component != registryValuesFileName && component.find('/') == std::string::npos &&
+           isStorableName(component);
 }
 
 std::optional<std::vector<std::string>> splitKeyPath(const std::string& keyPath) {
@@ -180,7 +179,7 @@ private:
 };
 
 RegistryStatus readValues(int directory, Json::Value& values) {
-    FileDescriptor file(openat(directory, valuesFileName, O_RDONLY | O_CLOEXEC));
+    FileDescriptor file(openat(directory, registryValuesFileName, O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
         if (errno == ENOENT) {
             values = Json::Value(Json::objectValue);
@@ -218,7 +217,7 @@ RegistryStatus writeValues(int directory, const Json::Value& values) {
     builder["indentation"] = "    ";
     builder["emitUTF8"] = true;
     return statusFromErrno(
-        replaceFileIn(directory, valuesFileName, Json::writeString(builder, values) + "\n"));
+        replaceFileIn(directory, registryValuesFileName, Json::writeString(builder, values) + "\n"));
 }
 
 // Reads the key's values, lets change alter them and writes them back, all under the key's lock.

@@ -50,6 +50,9 @@ constexpr RegistryStatus registryIoFailed = 1016;
 
 enum class RegistryHive { localMachine, currentUser };
 
+// The file inside a key's directory that holds all its values.
+inline constexpr char registryValuesFileName[] = "values.json";
+
 // The directory of a hive, following the rules above; the directory may not exist yet.
 std::filesystem::path registryHiveDirectory(RegistryHive hive);
 

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "support/platform/RegistryStore.h"
+
 namespace Qelt::Utils::Platform {
 namespace {
 
@@ -28,7 +30,7 @@ bool isChange(std::uint32_t mask, std::string_view name) {
     if ((mask & IN_ISDIR) != 0) {
         return (mask & entryEvents) != 0;
     }
-    return name == "values.json" && (mask & (entryEvents | IN_CLOSE_WRITE)) != 0;
+    return name == registryValuesFileName && (mask & (entryEvents | IN_CLOSE_WRITE)) != 0;
 }
 
 }  // namespace

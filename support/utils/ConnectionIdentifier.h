@@ -5,7 +5,9 @@
 
 #include "support/utils/Uuid.h"
 
-// The name of one end of a channel: a connection name and a UUID, written name + "_" + uuid.
+// The name of one end of a channel: a connection name and a UUID, written name + "_" + uuid. It sits
+// with the support utilities, below the messaging layer that uses it, because the UUIDs check their
+// texts with its isValidUuid.
 namespace Qelt::Senvara::Abi {
 
 class ConnectionIdentifier {
