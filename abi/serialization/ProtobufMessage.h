@@ -18,7 +18,8 @@ public:
 };
 
 // Holds header and body by value. Both are moved in: the factory has no further use for them.
-template <typename Body>
+// Reserved is 0 in every instance; it is part of the template's published shape.
+template <typename Body, int Reserved = 0>
 class ProtobufMessage final : public IProtoMessage {
 public:
     ProtobufMessage(proto_PackageDeclaration header, Body body)

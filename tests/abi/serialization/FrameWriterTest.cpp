@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,9 @@ proto_PackageDeclaration headerOfType(unsigned type) {
     header.set_messageversionex("1.0.0");
     return header;
 }
+
+// The second template parameter is 0 in every instance.
+static_assert(std::is_same_v<ProtobufMessage<proto_VSync>, ProtobufMessage<proto_VSync, 0>>);
 
 template <typename Body>
 std::string frameErrorOf(proto_PackageDeclaration header, Body body) {
