@@ -1,8 +1,7 @@
 #pragma once
 
 #include "abi/messages/MotionCameraAudioMessages.h"
-#include "abi/schema/Audio.pb.h"
-#include "abi/serialization/Conversion.h"
+#include "abi/serialization/MessageBodies.h"
 #include "abi/serialization/TimestampConversion.h"
 
 // The audio messages and their wave formats. An audio frame carries one wave format for all its
@@ -15,8 +14,6 @@ using proto_WaveFormatEx = proto_WaveFormatExtensibleIEC61937_proto_WaveFormatEx
 SENVARA_PROTO_COUNTERPART(WaveFormatEx, proto_WaveFormatEx)
 SENVARA_PROTO_COUNTERPART(WaveFormatExtensible, proto_WaveFormatExtensible)
 SENVARA_PROTO_COUNTERPART(WaveFormatExtensibleIEC61937, proto_WaveFormatExtensibleIEC61937)
-SENVARA_PROTO_COUNTERPART(Audio, proto_Audio)
-SENVARA_PROTO_COUNTERPART(AudioFrame, proto_AudioFrame)
 
 // The 16-bit members travel widened and arrive cut to their low 16 bits.
 void toProtoOwnFields(const WaveFormatEx& from, proto_WaveFormatEx& to);

@@ -5,19 +5,7 @@
 #include "abi/messages/ControlSignals.h"
 #include "abi/messages/DataVaultMessages.h"
 #include "abi/messages/Subscriptions.h"
-#include "abi/schema/ByteMessage.pb.h"
-#include "abi/schema/ConnectionInfo.pb.h"
-#include "abi/schema/ConnectionInfoQuery.pb.h"
-#include "abi/schema/ConnectionStatusSignal.pb.h"
-#include "abi/schema/DataVaultAction.pb.h"
-#include "abi/schema/DataVaultResult.pb.h"
-#include "abi/schema/ModuleControlSignal.pb.h"
-#include "abi/schema/SessionControlSignal.pb.h"
-#include "abi/schema/Subscription.pb.h"
-#include "abi/schema/SubscriptionAuth.pb.h"
-#include "abi/schema/SubscriptionResult.pb.h"
-#include "abi/schema/TestPackage.pb.h"
-#include "abi/serialization/Conversion.h"
+#include "abi/serialization/MessageBodies.h"
 #include "abi/serialization/TimestampConversion.h"
 
 // The messages that carry no sensor data: session and module signals, subscriptions and their
@@ -25,20 +13,8 @@
 // Every enumeration crosses through the values its schema declares; any other number becomes 0.
 namespace Qelt::Senvara::Abi {
 
-SENVARA_PROTO_COUNTERPART(SessionControlSignal, proto_SessionControlSignal)
-SENVARA_PROTO_COUNTERPART(ModuleControlSignal, proto_ModuleControlSignal)
 SENVARA_PROTO_COUNTERPART(Subscription, proto_Subscription)
-SENVARA_PROTO_COUNTERPART(SubscriptionList, proto_SubscriptionList)
 SENVARA_PROTO_COUNTERPART(SubscriptionResult, proto_SubscriptionResult)
-SENVARA_PROTO_COUNTERPART(SubscriptionResultList, proto_SubscriptionResultList)
-SENVARA_PROTO_COUNTERPART(DataVaultAction, proto_DataVaultAction)
-SENVARA_PROTO_COUNTERPART(DataVaultResult, proto_DataVaultResult)
-SENVARA_PROTO_COUNTERPART(ConnectionInfo, proto_ConnectionInfo)
-SENVARA_PROTO_COUNTERPART(ConnectionInfoQuery, proto_ConnectionInfoQuery)
-SENVARA_PROTO_COUNTERPART(ConnectionStatusSignal, proto_ConnectionStatusSignal)
-SENVARA_PROTO_COUNTERPART(ByteMessage, proto_ByteMessage)
-SENVARA_PROTO_COUNTERPART(TestPackage, proto_TestPackage)
-SENVARA_PROTO_COUNTERPART(SubscriptionAuth, proto_SubscriptionAuth)
 
 // Handshake versions travel widened and arrive cut to their low 16 bits. The ABI version is always
 // written; on the way in an empty text reads as 1.0.0 and one that is not a version as 0.0.0.

@@ -3,19 +3,7 @@
 #include "abi/messages/EyeFaceSceneMessages.h"
 #include "abi/messages/MotionCameraAudioMessages.h"
 #include "abi/messages/PhysiologicalMessages.h"
-#include "abi/schema/CameraImage.pb.h"
-#include "abi/schema/CognitiveLoad.pb.h"
-#include "abi/schema/CognitiveLoadInputFeature.pb.h"
-#include "abi/schema/Expression.pb.h"
-#include "abi/schema/EyeTracking.pb.h"
-#include "abi/schema/FacialEMG.pb.h"
-#include "abi/schema/HeartRate.pb.h"
-#include "abi/schema/HeartRateVariability.pb.h"
-#include "abi/schema/IMU.pb.h"
-#include "abi/schema/PPG.pb.h"
-#include "abi/schema/SceneColor.pb.h"
-#include "abi/schema/VSync.pb.h"
-#include "abi/serialization/Conversion.h"
+#include "abi/serialization/MessageBodies.h"
 #include "abi/serialization/TimestampConversion.h"
 
 // The sensor-data messages but audio, their sample records and their frames. Only own fields are
@@ -23,30 +11,12 @@
 // frames without fields of their own use the generic sample conversion.
 namespace Qelt::Senvara::Abi {
 
-SENVARA_PROTO_COUNTERPART(HeartRate, proto_HeartRate)
-SENVARA_PROTO_COUNTERPART(HeartRateVariability, proto_HeartRateVariability)
 SENVARA_PROTO_COUNTERPART(EyeGaze, proto_EyeGaze)
 SENVARA_PROTO_COUNTERPART(PupilPosition, proto_PupilPosition)
-SENVARA_PROTO_COUNTERPART(EyeTracking, proto_EyeTracking)
-SENVARA_PROTO_COUNTERPART(EyeTrackingFrame, proto_EyeTrackingFrame)
-SENVARA_PROTO_COUNTERPART(PPG, proto_PPG)
-SENVARA_PROTO_COUNTERPART(PPGFrame, proto_PPGFrame)
-SENVARA_PROTO_COUNTERPART(CognitiveLoad, proto_CognitiveLoad)
 SENVARA_PROTO_COUNTERPART(NDimArrayFloat, proto_nDimArrayFloat)
-SENVARA_PROTO_COUNTERPART(CognitiveLoadInputFeature, proto_CognitiveLoadInputFeature)
-SENVARA_PROTO_COUNTERPART(Expression, proto_Expression)
-SENVARA_PROTO_COUNTERPART(ExpressionFrame, proto_ExpressionFrame)
-SENVARA_PROTO_COUNTERPART(FacialEMG, proto_FacialEMG)
-SENVARA_PROTO_COUNTERPART(FacialEMGFrame, proto_FacialEMGFrame)
 SENVARA_PROTO_COUNTERPART(Color, proto_Color)
 SENVARA_PROTO_COUNTERPART(EyeSceneColors, proto_EyeSceneColors)
-SENVARA_PROTO_COUNTERPART(SceneColor, proto_SceneColor)
-SENVARA_PROTO_COUNTERPART(SceneColorFrame, proto_SceneColorFrame)
 SENVARA_PROTO_COUNTERPART(IMU3AxisValues, proto_IMU3Axis)
-SENVARA_PROTO_COUNTERPART(IMU, proto_IMU)
-SENVARA_PROTO_COUNTERPART(IMUFrame, proto_IMUFrame)
-SENVARA_PROTO_COUNTERPART(CameraImage, proto_CameraImage)
-SENVARA_PROTO_COUNTERPART(VSync, proto_VSync)
 
 void toProtoOwnFields(const HeartRate& from, proto_HeartRate& to);
 void fromProtoOwnFields(const proto_HeartRate& from, HeartRate& to);
