@@ -47,7 +47,14 @@ namespace Qelt::Senvara::Abi {
 
 // The frame form of the type name: the name of the type in the frame's header, or "unknownType_"
 // followed by its number when the type has no name.
-std::string getMessageTypeName(const IMessage& message);
+inline std::string getMessageTypeName(const IMessage& message) {
+    const MessageType type = getMessageType(message);
+    const auto found = messageTypeNames.find(type);
+    if (found != messageTypeNames.end()) {
+        return found->second;
+    }
+    return "unknownType_" + std::to_string(toUnderlying(type));
+}
 
 // Turns a framed message into an object of the class its caller asks for, after checking that the
 // frame's header announces exactly that class. One operation per message class.

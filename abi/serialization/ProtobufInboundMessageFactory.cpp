@@ -6,15 +6,6 @@
 
 namespace Qelt::Senvara::Abi {
 
-std::string getMessageTypeName(const IMessage& message) {
-    const MessageType type = getMessageType(message);
-    const auto found = messageTypeNames.find(type);
-    if (found != messageTypeNames.end()) {
-        return found->second;
-    }
-    return "unknownType_" + std::to_string(toUnderlying(type));
-}
-
 std::unique_ptr<const IMessage> ProtobufInboundMessageFactory::createSerializedMessage(
     std::unique_ptr<const MessagingSystem::IIndexedRawMessage> message) {
     return makeSerializedMessage(std::move(message));
