@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "abi/serialization/InboundMessageFacade.h"
@@ -13,12 +14,13 @@
 #include "abi/serialization/ProtobufOutboundMessageFactory.h"
 #include "support/errors/Errors.h"
 #include "tests/abi/serialization/FrameBuilding.h"
-#include "tests/messaging/frames/LogCapture.h"
+#include "tests/common/LogCapture.h"
 
 namespace {
 
 using namespace Qelt::Senvara::Abi;
 using namespace Qelt::Testing;
+using ::testing::ElementsAre;
 
 // What the two transports share: frames on their way, and whether the "socket" is still there.
 struct Wire {
@@ -117,7 +119,7 @@ TEST_F(MessageFacades, HeaderThatDoesNotParseBecomesProtocolError) {
     LogCapture log;
     EXPECT_EQ(protocolErrorOf(),
               protocolErrorStart + "Unable to parse proto messagefrom buffer with max length 3.");
-    EXPECT_EQ(log.lines(), log.errors({"Could not read package declaration"}));
+    EXPECT_THAT(log.errors(), ElementsAre("Could not read package declaration"));
 }
 
 TEST_F(MessageFacades, FrameRefusedByTheFrameChecksBecomesProtocolError) {
@@ -129,7 +131,7 @@ TEST_F(MessageFacades, FrameRefusedByTheFrameChecksBecomesProtocolError) {
                                       ? "Message formatted incorrectly. Not enough bytes to index"
                                       : "Unable to parse header: header size is 0";
         EXPECT_EQ(error, protocolErrorStart + check);
-        EXPECT_EQ(log.lines(), log.errors({check, "Could not read package declaration"}));
+        EXPECT_THAT(log.errors(), ElementsAre(check, "Could not read package declaration"));
     }
 }
 

@@ -2,6 +2,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "abi/serialization/ProtobufInboundMessageFactory.h"
@@ -9,12 +10,13 @@
 #include "support/errors/Errors.h"
 #include "tests/abi/serialization/FrameBuilding.h"
 #include "tests/abi/serialization/SampleMessages.h"
-#include "tests/messaging/frames/LogCapture.h"
+#include "tests/common/LogCapture.h"
 
 namespace {
 
 using namespace Qelt::Senvara::Abi;
 using namespace Qelt::Testing;
+using ::testing::ElementsAre;
 
 template <typename T>
 void expectSameMessage(const T& actual, const T& expected) {
@@ -355,7 +357,7 @@ TEST(SerializedMessage, RefusesMissingParts) {
     } catch (const std::invalid_argument& error) {
         EXPECT_STREQ(error.what(), "Message cannot be null");
     }
-    EXPECT_EQ(log.lines(), log.errors({"Declaration cannot be null", "Message cannot be null"}));
+    EXPECT_THAT(log.errors(), ElementsAre("Declaration cannot be null", "Message cannot be null"));
 }
 
 }  // namespace

@@ -6,15 +6,18 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/errors/Errors.h"
-#include "tests/messaging/frames/LogCapture.h"
+#include "tests/common/LogCapture.h"
 
 namespace {
 
 using namespace Qelt::Senvara::MessagingSystem;
 using Qelt::Senvara::Abi::SerializationError;
+using Qelt::Testing::LogCapture;
+using ::testing::ElementsAre;
 
 std::string serializationErrorOf(const std::function<void()>& call) {
     try {
@@ -75,7 +78,7 @@ TEST(ReadInt32, OffsetsThatWouldWrapAreRefused) {
 }
 
 TEST(ReadInt32, NullViewThrowsWithoutALogLine) {
-    Qelt::Testing::LogCapture log;
+    LogCapture log;
     EXPECT_EQ(serializationErrorOf([] { RawMessageUtilities::readInt32(DataView(nullptr, 8), 0); }),
               "Cannot read from a nullptr");
     EXPECT_TRUE(log.lines().empty());
@@ -98,9 +101,9 @@ TEST_P(ParseDataViewsRejects, WithTheExactText) {
     // An empty vector may hand out a null pointer; give the empty frame a real one.
     unsigned char spare = 0;
     DataView frame(bytes.empty() ? &spare : bytes.data(), bytes.size());
-    Qelt::Testing::LogCapture log;
+    LogCapture log;
     EXPECT_EQ(serializationErrorOf([&] { RawMessageUtilities::parseDataViews(frame); }), GetParam().error);
-    EXPECT_EQ(log.lines(), log.errors({GetParam().error}));
+    EXPECT_THAT(log.errors(), ElementsAre(GetParam().error));
 }
 
 const char* const tooShort = "Message formatted incorrectly. Not enough bytes to index";
@@ -126,10 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ParseDataViews, NullDataIsReportedBeforeTheSize) {
     for (std::size_t size : {0u, 3u, 100u}) {
-        Qelt::Testing::LogCapture log;
+        LogCapture log;
         EXPECT_EQ(serializationErrorOf([&] { RawMessageUtilities::parseDataViews(DataView(nullptr, size)); }),
                   "Cannot parse a null message");
-        EXPECT_EQ(log.lines(), log.errors({"Cannot parse a null message"}));
+        EXPECT_THAT(log.errors(), ElementsAre("Cannot parse a null message"));
     }
 }
 
