@@ -15,8 +15,4 @@ std::string DomainData::toString() const {
     return form.str();
 }
 
-std::ostream& operator<<(std::ostream& out, const DomainData& data) {
-    return out << data.toString();
-}
-
 }  // namespace Qelt::Senvara::Abi

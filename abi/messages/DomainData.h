@@ -5,6 +5,7 @@
 
 #include "abi/messages/GenericMessage.h"
 #include "abi/messages/SensorInfo.h"
+#include "abi/messages/TextForm.h"
 #include "abi/messages/Timestamp.h"
 
 namespace Qelt::Senvara::Abi {
@@ -38,7 +39,7 @@ protected:
     }
 };
 
-std::ostream& operator<<(std::ostream& out, const DomainData& data);
+SENVARA_STREAM_TO_STRING(DomainData)
 
 // Base of a single-sample class: == compares the common part and then the class's own fields.
 template <typename Self>

@@ -117,7 +117,7 @@ public:
 
     static const std::array<MessageTraits, typeCount> traits;
 
-    // The type a message class declares (its constant messageType, see MessageBases.h); only classes
+    // The type a message class declares (its constant messageType, see GenericMessage.h); only classes
     // whose type the table marks as having a class compile.
     template <typename T>
     static constexpr MessageType typeOf() noexcept;

@@ -66,20 +66,12 @@ std::string Subscription::toString() const {
     return form.str();
 }
 
-std::ostream& operator<<(std::ostream& out, const Subscription& subscription) {
-    return out << subscription.toString();
-}
-
 bool SubscriptionList::operator==(const SubscriptionList& other) const {
     return GenericMessage::operator==(other) && subscriptions == other.subscriptions;
 }
 
 std::string SubscriptionList::toString() const {
     return listText("Subscription in total ", subscriptions);
-}
-
-std::ostream& operator<<(std::ostream& out, const SubscriptionList& list) {
-    return out << list.toString();
 }
 
 SubscriptionResult::SubscriptionResult()
@@ -100,20 +92,12 @@ std::string SubscriptionResult::toString() const {
     return form.str();
 }
 
-std::ostream& operator<<(std::ostream& out, const SubscriptionResult& result) {
-    return out << result.toString();
-}
-
 bool SubscriptionResultList::operator==(const SubscriptionResultList& other) const {
     return GenericMessage::operator==(other) && subscriptionResults == other.subscriptionResults;
 }
 
 std::string SubscriptionResultList::toString() const {
     return listText("SubscriptionResult in total ", subscriptionResults);
-}
-
-std::ostream& operator<<(std::ostream& out, const SubscriptionResultList& list) {
-    return out << list.toString();
 }
 
 SubscriptionList expandSubscriptions(const SubscriptionList& list, const std::set<MessageType>& types) {

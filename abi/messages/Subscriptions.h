@@ -12,6 +12,7 @@
 #include "abi/messages/MessageVersion.h"
 #include "abi/messages/SemanticVersion.h"
 #include "abi/messages/SensorInfo.h"
+#include "abi/messages/TextForm.h"
 
 namespace Qelt::Senvara::Abi {
 
@@ -55,7 +56,7 @@ private:
     MessageVersionSemantic versionSemantic;
 };
 
-std::ostream& operator<<(std::ostream& out, const Subscription& subscription);
+SENVARA_STREAM_TO_STRING(Subscription)
 
 // The subscriptions a client sends, in the order it gave them.
 class SubscriptionList : public MessageClass<SubscriptionList> {
@@ -76,7 +77,7 @@ private:
     std::vector<Subscription> subscriptions;
 };
 
-std::ostream& operator<<(std::ostream& out, const SubscriptionList& list);
+SENVARA_STREAM_TO_STRING(SubscriptionList)
 
 enum class SubscriptionResultType : std::int32_t { UNKNOWN = 0, REJECTED = 1, PENDING = 2, APPROVED = 3 };
 
@@ -105,7 +106,7 @@ struct SubscriptionResult {
     Subscription subscription;
 };
 
-std::ostream& operator<<(std::ostream& out, const SubscriptionResult& result);
+SENVARA_STREAM_TO_STRING(SubscriptionResult)
 
 // The runtime's verdicts, one per subscription.
 class SubscriptionResultList : public MessageClass<SubscriptionResultList> {
@@ -126,7 +127,7 @@ private:
     std::vector<SubscriptionResult> subscriptionResults;
 };
 
-std::ostream& operator<<(std::ostream& out, const SubscriptionResultList& list);
+SENVARA_STREAM_TO_STRING(SubscriptionResultList)
 
 // Replaces every subscription of type 0, in its place, by one copy per type of the set (ascending),
 // and keeps every other subscription. The result carries the class version, not the input's.
