@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -158,12 +159,58 @@ TEST(MessageTypeNames, EveryNumberButSevenAndEightHasAName) {
     EXPECT_EQ(messageTypeNames.count(toMessageType(44)), 0u);
 }
 
-TEST(MessageTypeNames, DisplayNames) {
-    EXPECT_EQ(messageTypeNames.at(MessageType::null), "null");
-    EXPECT_EQ(messageTypeNames.at(toMessageType(26)), "FacialEmg");
-    EXPECT_EQ(messageTypeNames.at(toMessageType(27)), "FacialEmgFrame");
-    EXPECT_EQ(messageTypeNames.at(toMessageType(21)), "CognitiveLoad");
-    EXPECT_EQ(messageTypeNames.at(toMessageType(43)), "SubscriptionAuth");
+// The names are the system's own texts (error messages quote them), so each number is pinned to its
+// name here rather than taken from the table under test. Empty: the number has no name.
+TEST(MessageTypeNames, EveryNumberHasItsDisplayName) {
+    const char* const expected[] = {"null",
+                                    "PackageDeclaration",
+                                    "TestPackage",
+                                    "HeartRate",
+                                    "HeartRateFrame",
+                                    "SessionControlSignal",
+                                    "ModuleControlSignal",
+                                    "",
+                                    "",
+                                    "EyeTracking",
+                                    "EyeTrackingFrame",
+                                    "RucksackColors",
+                                    "Battery",
+                                    "Sync",
+                                    "EyePupillometry",
+                                    "EyePupillometryFrame",
+                                    "ByteMessage",
+                                    "PPG",
+                                    "PPGFrame",
+                                    "Expression",
+                                    "ExpressionFrame",
+                                    "CognitiveLoad",
+                                    "CognitiveLoadInputFeature",
+                                    "Timestamp",
+                                    "SubscriptionList",
+                                    "ConnectionParameter",
+                                    "FacialEmg",
+                                    "FacialEmgFrame",
+                                    "VSync",
+                                    "SceneColor",
+                                    "SceneColorFrame",
+                                    "DataVaultAction",
+                                    "DataVaultResult",
+                                    "ConnectionStatusSignal",
+                                    "ConnectionInfo",
+                                    "ConnectionInfoQuery",
+                                    "HeartRateVariability",
+                                    "CameraImage",
+                                    "IMU",
+                                    "IMUFrame",
+                                    "Audio",
+                                    "AudioFrame",
+                                    "SubscriptionResultList",
+                                    "SubscriptionAuth"};
+    static_assert(std::size(expected) == MessageTypeTraits::typeCount);
+    for (std::uint32_t value = 0; value < MessageTypeTraits::typeCount; ++value) {
+        const auto found = messageTypeNames.find(toMessageType(value));
+        EXPECT_EQ(found == messageTypeNames.end() ? "" : found->second, expected[value]) << value;
+    }
 }
 
 TEST(MessageTypeTraits, TypeOfAClassIsItsDeclaredConstant) {

@@ -51,8 +51,8 @@ TEST(TestPackage, MoveGivesTheClassVersionAndEmptiesTheSource) {
     const TestPackage moved(std::move(source));
     EXPECT_EQ(moved.getVersion().toString(), "1.0.0");
     EXPECT_EQ(moved.collection, (std::vector<std::uint32_t>{1, 2, 3}));
-    EXPECT_TRUE(
-        source.collection.empty());  // NOLINT(bugprone-use-after-move): the source's state is specified
+    // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is part of the class's contract
+    EXPECT_TRUE(source.collection.empty());
 }
 
 TEST(SubscriptionAuth, EmbeddedListCountsByItsSubscriptionsOnly) {

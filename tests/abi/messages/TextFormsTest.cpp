@@ -74,7 +74,7 @@ const std::string someWaveFormatText =
 
 class TextForms : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(TextForms, AreExactlyAsSpecified) {
+TEST_P(TextForms, AreExact) {
     EXPECT_EQ(GetParam().text(), GetParam().expected);
 }
 
