@@ -13,6 +13,7 @@
 #include "abi/serialization/ProtobufInboundMessageFactory.h"
 #include "abi/serialization/ProtobufOutboundMessageFactory.h"
 #include "support/errors/Errors.h"
+#include "tests/abi/serialization/ErrorText.h"
 #include "tests/abi/serialization/FrameBuilding.h"
 #include "tests/common/LogCapture.h"
 
@@ -77,12 +78,7 @@ const std::string protocolErrorStart =
 class MessageFacades : public ::testing::Test {
 protected:
     std::string protocolErrorOf() {
-        try {
-            inbound.waitForNextMessage(5);
-        } catch (const ProtocolError& error) {
-            return error.what();
-        }
-        return "no ProtocolError";
+        return errorTextOf<ProtocolError>([this] { inbound.waitForNextMessage(5); });
     }
 
     std::shared_ptr<Wire> wire = std::make_shared<Wire>();
@@ -188,12 +184,8 @@ TEST_F(MessageFacades, WithoutTransportNotConnectedAndRefusing) {
 }
 
 TEST(InboundMessageFacade, RefusesANullTransport) {
-    try {
-        InboundMessageFacade facade(nullptr);
-        FAIL() << "built";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "InboundMessageFacade constructor was passed at least one null pointer.");
-    }
+    EXPECT_EQ(errorTextOf<std::invalid_argument>([] { InboundMessageFacade facade(nullptr); }),
+              "InboundMessageFacade constructor was passed at least one null pointer.");
 }
 
 }  // namespace

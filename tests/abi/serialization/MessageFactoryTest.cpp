@@ -8,6 +8,7 @@
 #include "abi/serialization/ProtobufInboundMessageFactory.h"
 #include "abi/serialization/ProtobufOutboundMessageFactory.h"
 #include "support/errors/Errors.h"
+#include "tests/abi/serialization/ErrorText.h"
 #include "tests/abi/serialization/FrameBuilding.h"
 #include "tests/abi/serialization/SampleMessages.h"
 #include "tests/common/LogCapture.h"
@@ -101,13 +102,10 @@ TYPED_TEST(EveryMessageClass, EmptyBodyGivesTheDefaultObjectWithTheHeaderData) {
 TYPED_TEST(EveryMessageClass, RefusesAFrameOfAnUnnamedType) {
     using T = TypeParam;
     for (std::uint32_t type : {7u, 8u, 50u, 4294967295u}) {
-        try {
-            this->inbound.template convert<T>(*received(headerFor(type), ""));
-            ADD_FAILURE() << "converted type " << type;
-        } catch (const SerializationError& error) {
-            EXPECT_EQ(std::string(error.what()), "Cannot deserialize a unknownType_" + std::to_string(type) +
-                                                     " to a " + getMessageTypeName<T>());
-        }
+        EXPECT_EQ(
+            errorTextOf<SerializationError>(
+                [&] { this->inbound.template convert<T>(*received(headerFor(type), "")); }),
+            "Cannot deserialize a unknownType_" + std::to_string(type) + " to a " + getMessageTypeName<T>());
     }
 }
 
@@ -138,12 +136,8 @@ TEST_P(InboundRefusesWrongType, BeforeLookingAtTheBody) {
     heartRate.set_rate(60);
     const auto frame = received(headerFor(GetParam().frameType), heartRate.SerializeAsString());
     LogCapture log;
-    try {
-        GetParam().convert(factory, *frame);
-        FAIL() << "converted";
-    } catch (const SerializationError& error) {
-        EXPECT_STREQ(error.what(), GetParam().error);
-    }
+    EXPECT_EQ(errorTextOf<SerializationError>([&] { GetParam().convert(factory, *frame); }),
+              GetParam().error);
     EXPECT_TRUE(log.lines().empty());
 }
 
@@ -176,12 +170,9 @@ protected:
 };
 
 TEST_F(InboundFactory, HeaderVersionMustBeAMessageVersion) {
-    try {
-        factory.toHeartRate(*received(headerFor(3, "1.2"), ""));
-        FAIL() << "accepted the version 1.2";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "Version string does not comply with Semantic Versioning 2.0.0.");
-    }
+    EXPECT_EQ(
+        errorTextOf<std::invalid_argument>([&] { factory.toHeartRate(*received(headerFor(3, "1.2"), "")); }),
+        "Version string does not comply with Semantic Versioning 2.0.0.");
     EXPECT_THROW(factory.toSubscriptionList(*received(headerFor(24, std::string(300, '1')), "")),
                  std::invalid_argument);
 }
@@ -228,12 +219,9 @@ TEST_F(InboundFactory, BodyThatDoesNotParseIsReportedWithItsSize) {
         "\x0a\x05"
         "ab",
         4);
-    try {
-        factory.toByteMessage(*received(headerFor(16), truncated));
-        FAIL() << "parsed";
-    } catch (const SerializationError& error) {
-        EXPECT_STREQ(error.what(), "Unable to parse proto messagefrom buffer with max length 4.");
-    }
+    EXPECT_EQ(
+        errorTextOf<SerializationError>([&] { factory.toByteMessage(*received(headerFor(16), truncated)); }),
+        "Unable to parse proto messagefrom buffer with max length 4.");
 }
 
 // Seconds beyond what 64-bit microseconds hold would overflow while converting.
@@ -247,14 +235,9 @@ TEST_F(InboundFactory, InvalidSubscriptionRangeFailsTheWholeList) {
     proto_SubscriptionList body;
     body.add_subscriptions()->set_versionsemantic("1.0.0");
     body.add_subscriptions()->set_versionsemantic("not a range");
-    try {
-        factory.toSubscriptionList(*received(headerFor(24), body.SerializeAsString()));
-        FAIL() << "converted";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(
-            error.what(),
-            "Version string does not comply with Semantic Versioning 2.0.0 or not supported operations.");
-    }
+    EXPECT_EQ(errorTextOf<std::invalid_argument>(
+                  [&] { factory.toSubscriptionList(*received(headerFor(24), body.SerializeAsString())); }),
+              "Version string does not comply with Semantic Versioning 2.0.0 or not supported operations.");
 }
 
 TEST_F(InboundFactory, CreateSerializedMessageDecodesTheHeader) {
@@ -268,12 +251,8 @@ TEST_F(InboundFactory, CreateSerializedMessageDecodesTheHeader) {
     EXPECT_EQ(message->getPackageDeclaration().getMessageLength(), 999u);
 
     LogCapture log;
-    try {
-        factory.createSerializedMessage(nullptr);
-        FAIL() << "decoded nothing";
-    } catch (const SerializationError& error) {
-        EXPECT_STREQ(error.what(), "Cannot parse a null message");
-    }
+    EXPECT_EQ(errorTextOf<SerializationError>([&] { factory.createSerializedMessage(nullptr); }),
+              "Cannot parse a null message");
     EXPECT_THROW(factory.createSerializedMessage(receivedFrame(frameBytes("\xFF\xFF", ""))),
                  SerializationError);
     EXPECT_TRUE(log.lines().empty());
@@ -329,34 +308,20 @@ TEST_F(OutboundFactory, ExpressionWithoutAKeyCannotBeSent) {
 TEST_F(OutboundFactory, TextThatIsNotUtf8IsRefusedBeforeFraming) {
     SubscriptionList list = sampleSubscriptionList();
     list.getSubscriptions()[1].setSender("caf\xE9");
-    try {
-        factory.serialize(list, "", "");
-        FAIL() << "framed";
-    } catch (const SerializationError& error) {
-        EXPECT_STREQ(error.what(), "Faied to serialize body");
-    }
-    try {
-        factory.serialize(ModuleControlSignal(ModuleSignal::READY), "client\xFF", "");
-        FAIL() << "framed";
-    } catch (const SerializationError& error) {
-        EXPECT_STREQ(error.what(), "Faied to serialize header");
-    }
+    EXPECT_EQ(errorTextOf<SerializationError>([&] { factory.serialize(list, "", ""); }),
+              "Faied to serialize body");
+    EXPECT_EQ(errorTextOf<SerializationError>(
+                  [&] { factory.serialize(ModuleControlSignal(ModuleSignal::READY), "client\xFF", ""); }),
+              "Faied to serialize header");
 }
 
 TEST(SerializedMessage, RefusesMissingParts) {
     LogCapture log;
-    try {
-        SerializedMessage message(nullptr, nullptr);
-        FAIL() << "built";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "Declaration cannot be null");
-    }
-    try {
-        SerializedMessage message(std::make_unique<PackageDeclaration>(), nullptr);
-        FAIL() << "built";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "Message cannot be null");
-    }
+    EXPECT_EQ(errorTextOf<std::invalid_argument>([] { SerializedMessage(nullptr, nullptr); }),
+              "Declaration cannot be null");
+    EXPECT_EQ(errorTextOf<std::invalid_argument>(
+                  [] { SerializedMessage(std::make_unique<PackageDeclaration>(), nullptr); }),
+              "Message cannot be null");
     EXPECT_THAT(log.errors(), ElementsAre("Declaration cannot be null", "Message cannot be null"));
 }
 

@@ -1,7 +1,6 @@
 #include "abi/serialization/ProtoParsing.h"
 
 #include <climits>
-#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,22 +10,15 @@
 #include "abi/schema/HeartRate.pb.h"
 #include "abi/schema/VSync.pb.h"
 #include "support/errors/Errors.h"
+#include "tests/abi/serialization/ErrorText.h"
 
 namespace {
 
 using namespace Qelt::Senvara::Abi;
+using Qelt::Testing::errorTextOf;
 
 DataView viewOf(std::string& bytes) {
     return DataView(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
-}
-
-std::string parseErrorOf(const std::function<void()>& parse) {
-    try {
-        parse();
-    } catch (const SerializationError& error) {
-        return error.what();
-    }
-    return "parsed";
 }
 
 TEST(ParseProto, EmptyViewGivesTheDefaultMessage) {
@@ -41,7 +33,7 @@ TEST(ParseProto, ViewEndingInsideAFieldFails) {
     proto_ByteMessage message;
     message.set_id("0123456789abcdef");
     std::string bytes = message.SerializeAsString().substr(0, 10);
-    EXPECT_EQ(parseErrorOf([&] { parseProto<proto_ByteMessage>(viewOf(bytes)); }),
+    EXPECT_EQ(errorTextOf<SerializationError>([&] { parseProto<proto_ByteMessage>(viewOf(bytes)); }),
               "Unable to parse proto messagefrom buffer with max length 10.");
 }
 
@@ -60,7 +52,7 @@ TEST(ParseProto, TextMustBeUtf8BytesNeedNot) {
     text.set_id("\xFF");
     std::string textBytes = text.SerializeAsString();
     EXPECT_EQ(
-        parseErrorOf([&] { parseProto<proto_ByteMessage>(viewOf(textBytes)); }),
+        errorTextOf<SerializationError>([&] { parseProto<proto_ByteMessage>(viewOf(textBytes)); }),
         "Unable to parse proto messagefrom buffer with max length " + std::to_string(textBytes.size()) + ".");
 
     proto_Audio audio;
@@ -86,7 +78,7 @@ TEST(ParseProto, ViewLargerThanIntMaxIsRefusedUnread) {
     unsigned char few[4] = {};
     for (std::size_t size :
          {std::size_t{INT_MAX} + 1, std::size_t{UINT_MAX} + 1, std::size_t{UINT_MAX} + 5}) {
-        EXPECT_EQ(parseErrorOf([&] { parseProto<proto_VSync>(DataView(few, size)); }),
+        EXPECT_EQ(errorTextOf<SerializationError>([&] { parseProto<proto_VSync>(DataView(few, size)); }),
                   "Unable to parse proto messagefrom buffer with max length " + std::to_string(size) + ".");
     }
 }
