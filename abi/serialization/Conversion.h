@@ -17,10 +17,10 @@
 //   toProto(const T&) -> ProtoOf<T>       a new counterpart, filled
 //   fromProto<T>(const ProtoOf<T>&) -> T  a new T, filled
 //
-// A type's own fields are converted by its toProtoOwnFields / fromProtoOwnFields overloads, found next
-// to its ProtoCounterpart specialisation. The base part follows from the class's base alone: for sensor
-// data (every DomainData) it is the time stamp; the sensor identity and the carried version never travel
-// in a body, only in the frame header.
+// A type's own fields are converted by its toProtoOwnFields / fromProtoOwnFields overloads. Message classes
+// are paired with their bodies in MessageBodies.h, the records inside them next to their converters.
+// The base part follows from the class's base alone: for sensor data (every DomainData) it is the time
+// stamp; the sensor identity and the carried version never travel in a body, only in the frame header.
 namespace Qelt::Senvara::Abi {
 
 template <typename T>
