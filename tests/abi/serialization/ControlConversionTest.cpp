@@ -70,6 +70,12 @@ const auto vaultErrorOut =
 const auto vaultErrorIn = inbound<DataVaultResult>(
     [](auto& p, auto v) { p.set_error(static_cast<proto_DataVaultResult_DataVaultResultErrorType>(v)); },
     [](const auto& m) { return static_cast<std::int64_t>(m.error); });
+const auto vaultResultOut =
+    outbound<DataVaultResult>([](auto& m, auto v) { m.result = static_cast<DataVaultResultType>(v); },
+                              [](const auto& p) { return p.result(); });
+const auto vaultResultIn = inbound<DataVaultResult>(
+    [](auto& p, auto v) { p.set_result(static_cast<proto_DataVaultResult_DataVaultResultType>(v)); },
+    [](const auto& m) { return static_cast<std::int64_t>(m.result); });
 const auto vaultActionOut =
     outbound<DataVaultAction>([](auto& m, auto v) { m.action = static_cast<DataVaultActionType>(v); },
                               [](const auto& p) { return p.action(); });
@@ -113,7 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
         EnumCase{"VaultErrorNoPermissionOut", vaultErrorOut, 7, 7},
         EnumCase{"VaultErrorNoPermissionIn", vaultErrorIn, 7, 7},
         EnumCase{"VaultError8Out", vaultErrorOut, 8, 0}, EnumCase{"VaultError2In", vaultErrorIn, 2, 0},
-        EnumCase{"VaultActionStopOut", vaultActionOut, 2, 2},
+        EnumCase{"VaultResultErrorOut", vaultResultOut, 5, 5},
+        EnumCase{"VaultResult6Out", vaultResultOut, 6, 0},
+        EnumCase{"VaultResultStopRejectedIn", vaultResultIn, 4, 4},
+        EnumCase{"VaultResult6In", vaultResultIn, 6, 0}, EnumCase{"VaultActionStopOut", vaultActionOut, 2, 2},
         EnumCase{"VaultAction3Out", vaultActionOut, 3, 0}, EnumCase{"ConnectionStatus3Out", statusOut, 3, 0},
         EnumCase{"ConnectionStatusDisconnectedOut", statusOut, 2, 2},
         EnumCase{"ConnectionTypeModuleIn", connectionTypeIn, 2, 2},

@@ -91,6 +91,9 @@ TEST(CognitiveLoadInputFeatureConversion, TargetModelKeepsOnlyKnownValues) {
     proto.set_targetmodel(proto_CognitiveLoadInputFeature::EYE_TRACKING_PPG);
     fromProto(proto, feature);
     EXPECT_EQ(feature.targetModel, TargetModel::EYE_TRACKING_PPG);
+    proto.set_targetmodel(static_cast<proto_CognitiveLoadInputFeature_TargetModel>(3));
+    fromProto(proto, feature);
+    EXPECT_EQ(feature.targetModel, TargetModel::UNKNOWN);
 }
 
 TEST(NDimArrayConversion, ShapeKeepsAll32Bits) {
