@@ -7,11 +7,13 @@ cd "$(dirname "$0")/.."
 
 "$(dirname "$0")/install-deps.sh"
 
+# Unoptimised builds: they compile about twice as fast, which keeps CI short on small machines. The
+# fuzzing build (scripts/fuzz.sh) covers the optimised inbound path.
 build_dir=build
-cmake_args=()
+cmake_args=(-DCMAKE_BUILD_TYPE=Debug)
 if [[ "${1:-}" == "--sanitize" ]]; then
     build_dir=build-asan
-    cmake_args+=(-DSENVARA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+    cmake_args+=(-DSENVARA_SANITIZE=ON)
     # Any sanitizer report fails the test that caused it.
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
