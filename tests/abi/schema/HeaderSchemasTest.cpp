@@ -96,17 +96,17 @@ INSTANTIATE_TEST_SUITE_P(Timestamp, GoldenBytesTest,
 
 // What the serialization code reads from a header or time stamp that lacks a sub-message.
 TEST(AbsentSubMessageTest, ReadsAsDefaultsWhileHasIsFalse) {
-    const auto header = decode(proto_PackageDeclaration(), fromHex("08 18"));
+    const auto header = decodeAs<proto_PackageDeclaration>("08 18");
     ASSERT_NE(nullptr, header);
-    const auto& read = static_cast<const proto_PackageDeclaration&>(*header);
+    const auto& read = *header;
     EXPECT_FALSE(read.has_sensorinfo());
     EXPECT_EQ("", read.sensorinfo().location());
     EXPECT_EQ("", read.sensorinfo().deviceid().id());
     EXPECT_EQ("", read.sensorinfo().deviceid().subid());
 
-    const auto stamp = decode(proto_Timestamp(), fromHex("12 05 08 01 10 F4 03"));
+    const auto stamp = decodeAs<proto_Timestamp>("12 05 08 01 10 F4 03");
     ASSERT_NE(nullptr, stamp);
-    const auto& clocks = static_cast<const proto_Timestamp&>(*stamp);
+    const auto& clocks = *stamp;
     EXPECT_FALSE(clocks.has_systemtime());
     EXPECT_EQ(0, clocks.systemtime().seconds());
     EXPECT_EQ(0, clocks.senvaratime().nanos());

@@ -139,5 +139,14 @@ INSTANTIATE_TEST_SUITE_P(
                " 28 01 A2 06 00")),
     CaseName());
 
+// Input features without their array read an empty one.
+TEST(AbsentFeaturesTest, ReadAsAnEmptyArray) {
+    const auto feature = decodeAs<proto_CognitiveLoadInputFeature>("28 02");
+    ASSERT_NE(nullptr, feature);
+    EXPECT_FALSE(feature->has_features());
+    EXPECT_EQ(0, feature->features().shape_size());
+    EXPECT_EQ(0, feature->features().valuesflat_size());
+}
+
 }  // namespace
 }  // namespace Qelt::Senvara::Abi::SchemaTest

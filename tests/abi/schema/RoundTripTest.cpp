@@ -125,5 +125,16 @@ INSTANTIATE_TEST_SUITE_P(
                                                 "signal", -1)),
     CaseName());
 
+// Copying a message onto itself changes nothing, retained undeclared fields included.
+TEST(CopyOntoItselfTest, LeavesTheMessageUnchanged) {
+    const std::string bytes = "08 0A 12 03 61 62 63 52 01 01 78 05";
+    const auto signal = decodeAs<proto_SessionControlSignal>(bytes);
+    ASSERT_NE(nullptr, signal);
+    signal->CopyFrom(*signal);
+    EXPECT_EQ(hex(bytes), toHex(encode(*signal)));
+    static_cast<Message&>(*signal).CopyFrom(static_cast<const Message&>(*signal));
+    EXPECT_EQ(hex(bytes), toHex(encode(*signal)));
+}
+
 }  // namespace
 }  // namespace Qelt::Senvara::Abi::SchemaTest

@@ -396,7 +396,13 @@ void PrintTo(const EnumCase& c, std::ostream* os) {
 class SchemaEnumTest : public ::testing::TestWithParam<EnumCase> {};
 
 TEST_P(SchemaEnumTest, DeclaresTheValuesInOrder) {
-    EXPECT_EQ(GetParam().values, describeEnum(*GetParam().descriptor()));
+    const EnumDescriptor& enumeration = *GetParam().descriptor();
+    EXPECT_EQ(GetParam().values, describeEnum(enumeration));
+    // No aliases and no value options.
+    EXPECT_EQ("", enumeration.options().ShortDebugString());
+    for (int i = 0; i < enumeration.value_count(); ++i) {
+        EXPECT_EQ("", enumeration.value(i)->options().ShortDebugString()) << enumeration.value(i)->name();
+    }
 }
 
 #define SENVARA_ENUM_VALUES(Enum, values) \

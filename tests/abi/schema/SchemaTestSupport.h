@@ -30,6 +30,12 @@ inline std::string hex(const std::string& text) {
 std::string encode(const Message& message);
 // A new message of the prototype's class decoded from the bytes, or null when they do not decode.
 std::unique_ptr<Message> decode(const Message& prototype, const std::string& bytes);
+// As decode, typed: the message of class Proto decoded from a hex text, or null.
+template <typename Proto>
+std::unique_ptr<Proto> decodeAs(const std::string& hexText) {
+    std::unique_ptr<Message> message = decode(Proto::default_instance(), fromHex(hexText));
+    return std::unique_ptr<Proto>(static_cast<Proto*>(message.release()));
+}
 // Field-by-field equality (unknown fields included, NaN equal to NaN) with a readable report.
 ::testing::AssertionResult sameFields(const Message& expected, const Message& actual);
 

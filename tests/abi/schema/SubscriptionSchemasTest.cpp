@@ -126,5 +126,17 @@ INSTANTIATE_TEST_SUITE_P(DataVaultResult, GoldenBytesTest,
                                     "08 05 10 07")),
                          CaseName());
 
+// A verdict without its subscription reads the default one, all fields at their defaults.
+TEST(AbsentSubscriptionTest, ReadsAsTheDefaultSubscription) {
+    const auto result = decodeAs<proto_SubscriptionResult>("08 03");
+    ASSERT_NE(nullptr, result);
+    EXPECT_FALSE(result->has_subscription());
+    EXPECT_EQ(0U, result->subscription().messagetype());
+    EXPECT_FALSE(result->subscription().has_sensorinfo());
+    EXPECT_EQ("", result->subscription().sensorinfo().deviceid().id());
+    EXPECT_EQ("", result->subscription().sender());
+    EXPECT_EQ("", result->subscription().versionsemantic());
+}
+
 }  // namespace
 }  // namespace Qelt::Senvara::Abi::SchemaTest
