@@ -124,11 +124,11 @@ log4cplus::LogLevel SharedLog::getLogLevelFromEnvironment() {
                                                  log4cplus::INFO_LOG_LEVEL,  log4cplus::WARN_LOG_LEVEL,
                                                  log4cplus::ERROR_LOG_LEVEL, log4cplus::FATAL_LOG_LEVEL};
     const auto text = Qelt::Utils::Platform::readEnvironment("SENVARA_LOG_LEVEL");
-    // An empty variable cannot be set on the original platform, so it counts as unset.
-    if (!text || text->empty()) {
+    if (!text) {
         return log4cplus::INFO_LOG_LEVEL;
     }
-    // Leading blanks and a sign are allowed and the leading digits count; no digits at all read as 0.
+    // Leading blanks and a sign are allowed and the leading digits count; no digits at all (an empty
+    // text too) read as 0.
     // A number out of range is some other number, not a wrapped one.
     errno = 0;
     const long value = std::strtol(text->c_str(), nullptr, 10);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,10 +22,10 @@ struct ChildResult {
     std::string output;   // standard output
 };
 
-// Runs a program to its end with the current environment changed by `environment` (an empty value
-// removes the variable) and returns how it ended together with what it printed.
+// Runs a program to its end with the current environment changed by `environment` (nullopt removes
+// the variable) and returns how it ended together with what it printed.
 inline ChildResult runChild(const std::vector<std::string>& arguments,
-                            const std::map<std::string, std::string>& environment = {}) {
+                            const std::map<std::string, std::optional<std::string>>& environment = {}) {
     std::map<std::string, std::string> merged;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         std::string text = *entry;
@@ -34,10 +35,10 @@ inline ChildResult runChild(const std::vector<std::string>& arguments,
         }
     }
     for (const auto& [name, value] : environment) {
-        if (value.empty()) {
-            merged.erase(name);
+        if (value) {
+            merged[name] = *value;
         } else {
-            merged[name] = value;
+            merged.erase(name);
         }
     }
     std::vector<std::string> environmentTexts;

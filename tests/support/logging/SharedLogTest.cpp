@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -21,8 +22,9 @@ constexpr std::uintmax_t rolloverSize = 2048000;
 // Runs the log probe with its data folder in a temporary directory and reads what it wrote.
 class LogFileTest : public ::testing::Test {
 protected:
-    Qelt::Testing::ChildResult runProbe(const std::string& scenario, const std::string& logLevel = "") {
-        // An empty value removes the variable; the data home is moved too, for good measure.
+    Qelt::Testing::ChildResult runProbe(const std::string& scenario,
+                                        const std::optional<std::string>& logLevel = std::nullopt) {
+        // The data home is moved too, for good measure.
         return Qelt::Testing::runChild({SENVARA_LOG_PROBE, root.string(), scenario},
                                        {{"SENVARA_LOG_LEVEL", logLevel}, {"XDG_DATA_HOME", root.string()}});
     }
@@ -65,8 +67,8 @@ protected:
 
 struct LevelCase {
     const char* name;
-    std::string variable;       // empty: unset
-    const char* lowestWritten;  // the lowest level whose line reaches the file
+    std::optional<std::string> variable;  // nullopt: unset
+    const char* lowestWritten;            // the lowest level whose line reaches the file
 };
 
 void PrintTo(const LevelCase& c, std::ostream* os) {
@@ -84,19 +86,18 @@ TEST_P(LogLevelFromEnvironmentTest, SelectsTheLowestLevelWritten) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, LogLevelFromEnvironmentTest,
-                         ::testing::Values(LevelCase{"Unset", "", "INFO"}, LevelCase{"Zero", "0", "TRACE"},
-                                           LevelCase{"One", "1", "DEBUG"}, LevelCase{"Two", "2", "INFO"},
-                                           LevelCase{"Three", "3", "WARN"}, LevelCase{"Four", "4", "ERROR"},
-                                           LevelCase{"FiveIsFatal", "5", "none"},
-                                           LevelCase{"Seven", "7", "INFO"},
-                                           LevelCase{"MinusOne", "-1", "INFO"},
-                                           LevelCase{"NoDigitsIsZero", "abc", "TRACE"},
-                                           LevelCase{"TrailingTextIgnored", "3x", "WARN"},
-                                           LevelCase{"LeadingBlankAndSign", " +4", "ERROR"},
-                                           LevelCase{"HugeNumber", "99999999999999999999999", "INFO"},
-                                           LevelCase{"WrapsToOneAsInt", "4294967297", "INFO"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Values, LogLevelFromEnvironmentTest,
+    ::testing::Values(LevelCase{"Unset", std::nullopt, "INFO"}, LevelCase{"Zero", "0", "TRACE"},
+                      LevelCase{"One", "1", "DEBUG"}, LevelCase{"Two", "2", "INFO"},
+                      LevelCase{"Three", "3", "WARN"}, LevelCase{"Four", "4", "ERROR"},
+                      LevelCase{"FiveIsFatal", "5", "none"}, LevelCase{"Seven", "7", "INFO"},
+                      LevelCase{"MinusOne", "-1", "INFO"}, LevelCase{"NoDigitsIsZero", "abc", "TRACE"},
+                      LevelCase{"EmptyIsZero", "", "TRACE"}, LevelCase{"TrailingTextIgnored", "3x", "WARN"},
+                      LevelCase{"LeadingBlankAndSign", " +4", "ERROR"},
+                      LevelCase{"HugeNumber", "99999999999999999999999", "INFO"},
+                      LevelCase{"WrapsToOneAsInt", "4294967297", "INFO"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LogFileTest, LevelIsFixedWhenTheModuleFirstLogs) {
     expectCleanExit(runProbe("fixed-level"));
