@@ -27,6 +27,11 @@ constexpr std::size_t maximumValueNameLength = 255;
 
 std::atomic<bool> useCurrentUserHive{false};
 
+[[noreturn]] void raiseValueAbsent(const std::string& name) {
+    logAndRaise("Requested subkey, " + name + " is not present in configuration.",
+                ConfigurationCode::valueAbsent);
+}
+
 }  // namespace
 
 void SystemRegistryConfig::setUseCurrentUser(bool useCurrentUser) {
@@ -159,22 +164,14 @@ void SystemRegistryConfig::getValue(const std::string& name, std::uint32_t type,
             status = key_->queryValue(name, &storedType, data, &storedSize);
         }
     }
-    if (status == Status::fileNotFound) {
-        logAndRaise("Requested subkey, " + name + " is not present in configuration.",
-                    ConfigurationCode::valueAbsent);
-    }
-    // Only a value of the asked type that fits the buffer is read: anything else would hand garbage
-    // (a text's bytes, a part of a longer value) to the caller as if it were the value.
-    if (status == Status::moreData || (status == Status::success && storedType != type)) {
+    // Only a value of the asked type that fits the buffer is read: anything else (a text's bytes, a
+    // part of a longer value, an unreadable entry) would reach the caller as if it were the value, so
+    // it reads as no value at all.
+    if (status != Status::success || storedType != type) {
         if (data != nullptr) {
             std::memset(data, 0, static_cast<std::size_t>(size));
         }
-        logAndRaise("Requested subkey, " + name + " has another type or size than requested.",
-                    ConfigurationCode::valueAbsent);
-    }
-    if (status != Status::success) {
-        logAndRaise("Requested subkey, " + name + " could not be read: " + std::to_string(status),
-                    ConfigurationCode::valueAbsent);
+        raiseValueAbsent(name);
     }
     size = storedSize;
 }
@@ -185,8 +182,7 @@ std::uint32_t SystemRegistryConfig::readValue<std::uint32_t>(const std::string& 
     std::uint64_t size = sizeof bytes;
     getValue(name, Platform::REG_DWORD, bytes, size);
     if (size != sizeof bytes) {
-        logAndRaise("Requested subkey, " + name + " has another type or size than requested.",
-                    ConfigurationCode::valueAbsent);
+        raiseValueAbsent(name);
     }
     return Platform::dwordFromData(bytes);
 }

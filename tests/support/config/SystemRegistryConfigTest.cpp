@@ -122,8 +122,6 @@ TEST_P(RegistryPortReadTest, GivesTheNumberOrTheError) {
 }
 
 const char* const absentText = "Requested subkey, sessionListenPort is not present in configuration.";
-const char* const wrongTypeText =
-    "Requested subkey, sessionListenPort has another type or size than requested.";
 
 INSTANTIATE_TEST_SUITE_P(
     Values, RegistryPortReadTest,
@@ -134,14 +132,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Value too large (expected uint16_t)."},
                       NumberCase{"Absent", nullptr, 6, 0, absentText},
                       // A text whose bytes would fit four bytes ("5" and its null) is no number.
-                      NumberCase{"ShortString", R"({"type": "REG_SZ", "data": "5"})", 6, 0, wrongTypeText},
-                      NumberCase{"LongString", R"({"type": "REG_SZ", "data": "14000"})", 6, 0, wrongTypeText},
+                      NumberCase{"ShortString", R"({"type": "REG_SZ", "data": "5"})", 6, 0, absentText},
+                      NumberCase{"LongString", R"({"type": "REG_SZ", "data": "14000"})", 6, 0, absentText},
                       NumberCase{"DwordHoldingText", R"({"type": "REG_DWORD", "data": "14000"})", 6, 0,
-                                 "Requested subkey, sessionListenPort could not be read: 1015"},
-                      NumberCase{"DwordNegative", R"({"type": "REG_DWORD", "data": -1})", 6, 0,
-                                 "Requested subkey, sessionListenPort could not be read: 1015"},
-                      NumberCase{"UnknownType", R"({"type": "REG_QWORD", "data": 14000})", 6, 0,
-                                 "Requested subkey, sessionListenPort could not be read: 1015"}),
+                                 absentText},
+                      NumberCase{"DwordNegative", R"({"type": "REG_DWORD", "data": -1})", 6, 0, absentText},
+                      NumberCase{"UnknownType", R"({"type": "REG_QWORD", "data": 14000})", 6, 0, absentText}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SystemRegistryConfigTest, AbsentValueIsLoggedAtError) {
@@ -245,7 +241,7 @@ TEST_F(SystemRegistryConfigTest, ClosedStoreReadsNothing) {
     EXPECT_FALSE(store.isOpen());
     store.close();
     expectConfigurationError([&] { store.readValue<std::uint32_t>("n"); }, 6,
-                             "Requested subkey, n could not be read: 6");
+                             "Requested subkey, n is not present in configuration.");
 }
 
 // Closes the store's descriptor of the key behind its back, so that its own close fails.
