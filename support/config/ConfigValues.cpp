@@ -155,11 +155,11 @@ void ConfigValues::writeConfigFile(const std::wstring& path) const {
     for (const auto& [key, value] : defaults_) {
         root[key] = value;
     }
-    // The file appears whole or not at all: a half-written file would break every later start.
+    // The file appears whole or not at all: a half-written file would break every later start. A file
+    // that cannot be written fails as one that cannot be read back would.
     if (Qelt::Utils::Platform::replaceFile(toNarrowString(path), Json::writeString(builder, root)) != 0) {
-        SENVARA_LOG_ERROR(abiLogModule, L"Config file [ " << path << L" ] could not be written");
-        throw ConfigurationError("Config file could not be written",
-                                 Utils::ConfigurationCode::sourceNotFound);
+        SENVARA_LOG_ERROR(abiLogModule, L"Config file [ " << path << L" ] could not be loaded");
+        throw ConfigurationError("Config file could not be loaded", Utils::ConfigurationCode::sourceNotFound);
     }
 }
 

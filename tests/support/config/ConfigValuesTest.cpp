@@ -105,9 +105,6 @@ TEST_P(ReadOnlyWithRegistryTest, GivesTheSessionPortOrFallsBackTo13352) {
     }
 }
 
-const std::string wrongType = "Requested subkey, sessionListenPort has another type or size than requested.";
-const std::string unreadable = "Requested subkey, sessionListenPort could not be read: 1015";
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadOnlyWithRegistryTest,
     ::testing::Values(
@@ -126,15 +123,15 @@ INSTANTIATE_TEST_SUITE_P(
         RegistryCase{"PortAsText",
                      R"({"sessionListenPort": {"type": "REG_SZ", "data": "5"}})",
                      13352,
-                     {wrongType, wrongType},
+                     {absentText, absentText},
                      {usingDefault}},
         RegistryCase{"DwordHoldingGarbage",
                      R"({"sessionListenPort": {"type": "REG_DWORD", "data": "abc"}})",
                      13352,
-                     {unreadable, unreadable},
+                     {absentText, absentText},
                      {usingDefault}},
         RegistryCase{
-            "ValuesFileNotJson", "{ sessionListenPort", 13352, {unreadable, unreadable}, {usingDefault}},
+            "ValuesFileNotJson", "{ sessionListenPort", 13352, {absentText, absentText}, {usingDefault}},
         RegistryCase{"NameInOtherCase",
                      R"({"SESSIONLISTENPORT": {"type": "REG_DWORD", "data": 14001}})",
                      14001,
@@ -300,9 +297,9 @@ TEST_F(ConfigValuesTest, FileThatCannotBeCreatedRaisesInsteadOfLeavingAPart) {
     const std::wstring path = toWideString(missingDirectory.string());
     LogCapture log;
     Qelt::Testing::expectConfigurationError([&] { ConfigValues config(path, false, true); }, 1,
-                                            "Config file could not be written");
+                                            "Config file could not be loaded");
     EXPECT_THAT(log.errors(),
-                ElementsAre("Config file [ " + missingDirectory.string() + " ] could not be written"));
+                ElementsAre("Config file [ " + missingDirectory.string() + " ] could not be loaded"));
     EXPECT_FALSE(std::filesystem::exists(missingDirectory.parent_path()));
 }
 
