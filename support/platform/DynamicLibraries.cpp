@@ -7,11 +7,14 @@ namespace {
 
 // The loader reports a missing file as "<name>: cannot open shared object file: ..."; the name is the
 // requested path when the library itself is missing and another library's name when a dependency is.
+// A symbol that no loaded library defines is reported as "<name>: undefined symbol: <symbol>".
 LoadFailure classify(const std::string& path, const std::string& detail) {
     static const std::string missingFile = ": cannot open shared object file";
+    static const std::string missingSymbol = ": undefined symbol: ";
     const std::size_t at = detail.find(missingFile);
     if (at == std::string::npos) {
-        return LoadFailure::other;
+        return detail.find(missingSymbol) == std::string::npos ? LoadFailure::other
+                                                               : LoadFailure::symbolNotFound;
     }
     return detail.compare(0, at, path) == 0 ? LoadFailure::libraryNotFound : LoadFailure::dependencyNotFound;
 }

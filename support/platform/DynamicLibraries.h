@@ -11,7 +11,8 @@ enum class LoadFailure {
     none,
     libraryNotFound,     // the file itself is missing
     dependencyNotFound,  // the file is there, but a library it needs is not
-    other,               // not a library, a symbol it needs is missing, and the like
+    symbolNotFound,      // a function or object it needs is in none of the loaded libraries
+    other,               // not a library, and the like
 };
 
 struct LoadResult {

@@ -8,7 +8,8 @@
 namespace Qelt::Utils {
 namespace {
 
-// The system's error codes, kept so that the texts read as on the original platform.
+// The system's error codes, kept so that the texts read as on the original platform (where a function
+// missing from a dependency is code 127 too).
 constexpr int moduleNotFoundCode = 126;
 constexpr int dependencyNotFoundCode = 127;
 constexpr int badModuleFormatCode = 193;
@@ -19,6 +20,7 @@ std::string loadFailureText(Platform::LoadFailure failure) {
             return "Error loading module. Error code: " + std::to_string(moduleNotFoundCode) +
                    "; Library not found.";
         case Platform::LoadFailure::dependencyNotFound:
+        case Platform::LoadFailure::symbolNotFound:
             return "Error loading module. Error code: " + std::to_string(dependencyNotFoundCode) +
                    "; Dependent library not found.";
         default:

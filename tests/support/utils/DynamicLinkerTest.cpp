@@ -99,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                                       "Error loading module. Error code: 126; Library not found."},
                       LoadFailureCase{"MissingDependency", SENVARA_TEST_MODULE_WITH_MISSING_DEPENDENCY,
                                       "Error loading module. Error code: 127; Dependent library not found."},
+                      LoadFailureCase{"MissingFunction", SENVARA_TEST_MODULE_WITH_UNDEFINED_FUNCTION,
+                                      "Error loading module. Error code: 127; Dependent library not found."},
                       LoadFailureCase{"NotALibrary", SENVARA_TEST_SOURCE_FILE,
                                       "Error loading module. Error code: 193"}),
     [](const auto& info) { return std::string(info.param.name); });
