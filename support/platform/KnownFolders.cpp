@@ -51,11 +51,23 @@ std::string folderBelowHome(const char* variable, const char* belowHome) {
     return home.empty() ? home : home + belowHome;
 }
 
+// SENVARA_DATA_ROOT, when absolute, stands in for both data folders, as SENVARA_REGISTRY_ROOT does for
+// the registry: a user (or a demonstration run as root) keeps the log and settings out of /var/lib.
+std::optional<std::string> dataRootFromEnvironment() {
+    std::optional<std::string> root = readEnvironment("SENVARA_DATA_ROOT");
+    return isAbsolute(root) ? root : std::nullopt;
+}
+
 }  // namespace
 
 std::string programDataFolder() {
-    std::lock_guard<std::mutex> guard(overrides().lock);
-    return overrides().programData.value_or("/var/lib");
+    {
+        std::lock_guard<std::mutex> guard(overrides().lock);
+        if (overrides().programData) {
+            return *overrides().programData;
+        }
+    }
+    return dataRootFromEnvironment().value_or("/var/lib");
 }
 
 std::string localAppDataFolder() {
@@ -64,6 +76,9 @@ std::string localAppDataFolder() {
         if (overrides().localAppData) {
             return *overrides().localAppData;
         }
+    }
+    if (std::optional<std::string> root = dataRootFromEnvironment()) {
+        return *root;
     }
     return folderBelowHome("XDG_DATA_HOME", "/.local/share");
 }

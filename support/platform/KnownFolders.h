@@ -7,6 +7,8 @@
 // trailing "/".
 namespace Qelt::Utils::Platform {
 
+// SENVARA_DATA_ROOT, when set to an absolute path, replaces both data folders below.
+
 // The machine-wide data folder ("/var/lib").
 std::string programDataFolder();
 

@@ -23,6 +23,8 @@ public:
         std::filesystem::create_directories(registryRoot_);
         restoreDataFolder();
         setenv("SENVARA_REGISTRY_ROOT", registryRoot_.c_str(), 1);
+        // A data root from the caller's shell would otherwise stand in for the folders tests expect.
+        unsetenv("SENVARA_DATA_ROOT");
     }
 
     // The known folders and SENVARA_REGISTRY_ROOT keep naming the removed folder: what is written after

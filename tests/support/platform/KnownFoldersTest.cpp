@@ -63,5 +63,21 @@ TEST(KnownFoldersTest, OverridesReplaceEitherFolderUntilRemoved) {
     EXPECT_EQ("/srv/data", localAppDataFolder());
 }
 
+TEST(KnownFoldersTest, AbsoluteDataRootReplacesBothDataFoldersButNotTheOverrides) {
+    const ScopedKnownFolders systemFolders(std::nullopt, std::nullopt);
+    ScopedEnvironment dataHome("XDG_DATA_HOME", "/srv/data");
+    {
+        ScopedEnvironment root("SENVARA_DATA_ROOT", "relative/root");
+        EXPECT_EQ("/var/lib", programDataFolder());
+        EXPECT_EQ("/srv/data", localAppDataFolder());
+    }
+    ScopedEnvironment root("SENVARA_DATA_ROOT", "/tmp/demo");
+    EXPECT_EQ("/tmp/demo", programDataFolder());
+    EXPECT_EQ("/tmp/demo", localAppDataFolder());
+    overrideKnownFolders("/tmp/machine", "/tmp/user");
+    EXPECT_EQ("/tmp/machine", programDataFolder());
+    EXPECT_EQ("/tmp/user", localAppDataFolder());
+}
+
 }  // namespace
 }  // namespace Qelt::Utils::Platform
