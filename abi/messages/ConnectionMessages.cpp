@@ -18,12 +18,13 @@ const std::string& connectionStatusName(ConnectionStatus status) {
 
 ConnectionStatusSignal::ConnectionStatusSignal(ConnectionStatus status, std::string connectionId)
     : ConnectionStatusSignal() {
-    this->status = status;
-    this->connectionId = std::move(connectionId);
+    status_ = status;
+    connectionId_ = std::move(connectionId);
 }
 
 bool ConnectionStatusSignal::operator==(const ConnectionStatusSignal& other) const {
-    return GenericMessage::operator==(other) && status == other.status && connectionId == other.connectionId;
+    return GenericMessage::operator==(other) && status_ == other.status_ &&
+           connectionId_ == other.connectionId_;
 }
 
 std::ostream& operator<<(std::ostream& out, const ConnectionStatusSignal& signal) {
@@ -38,20 +39,20 @@ ConnectionInfoQuery::ConnectionInfoQuery(ConnectionIdentifier connection) : Conn
 }
 
 void ConnectionInfoQuery::setRequestedConnectionInfo(ConnectionIdentifier connection) {
-    requestedConnectionInfo = connection.toString();
+    requestedConnectionInfo_ = connection.toString();
 }
 
 bool ConnectionInfoQuery::operator==(const ConnectionInfoQuery& other) const {
-    return GenericMessage::operator==(other) && requestedConnectionInfo == other.requestedConnectionInfo;
+    return GenericMessage::operator==(other) && requestedConnectionInfo_ == other.requestedConnectionInfo_;
 }
 
 std::ostream& operator<<(std::ostream& out, const ConnectionInfoQuery& query) {
     return out << "Querying " << query.getRequestedConnectionInfo();
 }
 
-ConnectionInfo::ConnectionInfo(ConnectionType type, const std::string& connectionId) : ConnectionInfo() {
+ConnectionInfo::ConnectionInfo(ConnectionType type, const std::string& id) : ConnectionInfo() {
     connectionType = type;
-    this->connectionId = connectionId;
+    connectionId = id;
 }
 
 bool ConnectionInfo::operator==(const ConnectionInfo& other) const {

@@ -28,16 +28,16 @@ public:
     ConnectionStatusSignal() = default;
     ConnectionStatusSignal(ConnectionStatus status, std::string connectionId);
 
-    ConnectionStatus getStatus() const { return status; }
-    void setStatus(ConnectionStatus status) { this->status = status; }
-    std::string getConnectionId() const { return connectionId; }
-    void setConnectionId(std::string connectionId) { this->connectionId = std::move(connectionId); }
+    ConnectionStatus getStatus() const { return status_; }
+    void setStatus(ConnectionStatus status) { status_ = status; }
+    std::string getConnectionId() const { return connectionId_; }
+    void setConnectionId(std::string connectionId) { connectionId_ = std::move(connectionId); }
 
     bool operator==(const ConnectionStatusSignal& other) const;
 
 private:
-    ConnectionStatus status = ConnectionStatus::INVALID;
-    std::string connectionId;
+    ConnectionStatus status_ = ConnectionStatus::INVALID;
+    std::string connectionId_;
 };
 
 std::ostream& operator<<(std::ostream& out, const ConnectionStatusSignal& signal);
@@ -52,12 +52,12 @@ public:
     explicit ConnectionInfoQuery(ConnectionIdentifier connection);
 
     void setRequestedConnectionInfo(ConnectionIdentifier connection);
-    std::string getRequestedConnectionInfo() const { return requestedConnectionInfo; }
+    std::string getRequestedConnectionInfo() const { return requestedConnectionInfo_; }
 
     bool operator==(const ConnectionInfoQuery& other) const;
 
 private:
-    std::string requestedConnectionInfo;  // empty until an identifier is set
+    std::string requestedConnectionInfo_;  // empty until an identifier is set
 };
 
 std::ostream& operator<<(std::ostream& out, const ConnectionInfoQuery& query);
@@ -75,7 +75,7 @@ public:
     static constexpr ClassVersion classVersion = ClassVersion::V1_0_0;
 
     ConnectionInfo() = default;
-    ConnectionInfo(ConnectionType type, const std::string& connectionId);
+    ConnectionInfo(ConnectionType type, const std::string& id);
 
     bool operator==(const ConnectionInfo& other) const;
 

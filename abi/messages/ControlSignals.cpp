@@ -87,7 +87,7 @@ std::ostream& operator<<(std::ostream& out, const SessionControlSignal& signal) 
 }
 
 bool ModuleControlSignal::operator==(const ModuleControlSignal& other) const {
-    return GenericMessage::operator==(other) && signal == other.signal;
+    return GenericMessage::operator==(other) && signal_ == other.signal_;
 }
 
 }  // namespace Qelt::Senvara::Abi

@@ -72,15 +72,15 @@ public:
     static constexpr ClassVersion classVersion = ClassVersion::V1_0_0;
 
     ModuleControlSignal() = default;
-    explicit ModuleControlSignal(ModuleSignal signal) : signal(signal) {}
+    explicit ModuleControlSignal(ModuleSignal signal) : signal_(signal) {}
 
-    ModuleSignal getSignal() const { return signal; }
-    void setSignal(ModuleSignal value) { signal = value; }
+    ModuleSignal getSignal() const { return signal_; }
+    void setSignal(ModuleSignal value) { signal_ = value; }
 
     bool operator==(const ModuleControlSignal& other) const;
 
 private:
-    ModuleSignal signal = ModuleSignal::UNKNOWN;
+    ModuleSignal signal_ = ModuleSignal::UNKNOWN;
 };
 
 }  // namespace Qelt::Senvara::Abi

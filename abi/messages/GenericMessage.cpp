@@ -8,16 +8,16 @@ const MessageVersion& toMessageVersion(ClassVersion version) {
     return version == ClassVersion::V1_1_0 ? messageVersion1_1_0() : messageVersion1_0_0();
 }
 
-IVersioned::IVersioned(const MessageVersion& version) : version(version) {}
+IVersioned::IVersioned(const MessageVersion& version) : version_(version) {}
 
-IVersioned::IVersioned() : version(std::string()) {}
+IVersioned::IVersioned() : version_(std::string()) {}
 
 MessageVersion IVersioned::getVersion() const {
-    return version;
+    return version_;
 }
 
 void IVersioned::setVersion(const MessageVersion& version) {
-    this->version = version;
+    version_ = version;
 }
 
 bool GenericMessage::operator==(const GenericMessage& other) const {

@@ -59,7 +59,7 @@ protected:
     IVersioned();
 
 private:
-    MessageVersion version;
+    MessageVersion version_;
 };
 
 // The common base of every message class. Equal when of the same type and carrying equal versions.

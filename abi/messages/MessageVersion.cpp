@@ -81,18 +81,18 @@ bool isSeparatorText(std::string_view tail) {
 
 }  // namespace
 
-GenericVersion::GenericVersion(const std::string& text) : text(text) {
+GenericVersion::GenericVersion(const std::string& text) : text_(text) {
     if (!text.empty() && !fullyMatches(text, semanticVersionPattern())) {
         throw std::invalid_argument(notSemanticVersionText);
     }
 }
 
 std::string GenericVersion::toString() const {
-    return text;
+    return text_;
 }
 
 bool GenericVersion::operator==(const GenericVersion& other) const {
-    return text == other.toString();
+    return text_ == other.toString();
 }
 
 bool GenericVersion::operator!=(const GenericVersion& other) const {
@@ -109,7 +109,7 @@ bool MessageVersion::operator<(const MessageVersion& other) const {
     return semver::version(toString()) < semver::version(other.toString());
 }
 
-MessageVersionSemantic::MessageVersionSemantic(const std::string& range) : range(range) {
+MessageVersionSemantic::MessageVersionSemantic(const std::string& range) : range_(range) {
     if (!range.empty() && !isValid(range)) {
         throw std::invalid_argument(notVersionRangeText);
     }
@@ -119,7 +119,7 @@ MessageVersionSemantic::MessageVersionSemantic(const GenericVersion& version)
     : MessageVersionSemantic(version.toString()) {}
 
 std::string MessageVersionSemantic::toString() const {
-    return range;
+    return range_;
 }
 
 // Walks the versions of the range one after the other (no recursion per version): each version must
@@ -153,14 +153,14 @@ bool MessageVersionSemantic::isValid(const std::string& range) {
 }
 
 bool MessageVersionSemantic::satisfies(const GenericVersion& version) const {
-    if (range == anyMessageVersion().toString()) {
+    if (range_ == anyMessageVersion().toString()) {
         return true;
     }
     const std::string text = version.toString();
     if (text.empty()) {
         return false;
     }
-    return semver::range(range).satisfies(semver::version(text), false);
+    return semver::range(range_).satisfies(semver::version(text), false);
 }
 
 const MessageVersion& messageVersion1_0_0() {

@@ -25,7 +25,7 @@ public:
     bool operator!=(const GenericVersion& other) const;
 
 private:
-    std::string text;
+    std::string text_;
 };
 
 // The version a message carries: X.Y.Z without leading zeros and at most one pre-release identifier
@@ -61,7 +61,7 @@ public:
     static bool isValid(const std::string& range);
 
 private:
-    std::string range;
+    std::string range_;
 };
 
 // The shared class versions and the range of any version, built once on first use.

@@ -17,27 +17,27 @@ public:
     PackageDeclaration(MessageType messageType, std::string messageVersion, std::uint64_t messageLength,
                        const std::string& sender, const std::string& destination);
 
-    MessageType getMessageType() const { return messageType; }
-    std::string getMessageVersion() const { return messageVersion; }
-    std::uint64_t getMessageLength() const { return messageLength; }
-    const std::string& getSender() const { return sender; }
-    const std::string& getDestination() const { return destination; }
-    const SensorInfo& getSensorInfo() const { return sensorInfo; }
+    MessageType getMessageType() const { return messageType_; }
+    std::string getMessageVersion() const { return messageVersion_; }
+    std::uint64_t getMessageLength() const { return messageLength_; }
+    const std::string& getSender() const { return sender_; }
+    const std::string& getDestination() const { return destination_; }
+    const SensorInfo& getSensorInfo() const { return sensorInfo_; }
 
-    void setMessageType(MessageType type) { messageType = type; }
-    void setMessageVersion(std::string version) { messageVersion = std::move(version); }
-    void setMessageLength(std::uint64_t length) { messageLength = length; }
-    void setSender(const std::string& text) { sender = text; }
-    void setDestination(const std::string& text) { destination = text; }
-    void setSensorInfo(const SensorInfo& info) { sensorInfo = info; }
+    void setMessageType(MessageType type) { messageType_ = type; }
+    void setMessageVersion(std::string version) { messageVersion_ = std::move(version); }
+    void setMessageLength(std::uint64_t length) { messageLength_ = length; }
+    void setSender(const std::string& text) { sender_ = text; }
+    void setDestination(const std::string& text) { destination_ = text; }
+    void setSensorInfo(const SensorInfo& info) { sensorInfo_ = info; }
 
 private:
-    SensorInfo sensorInfo;  // default unless the body is sensor data
-    MessageType messageType = MessageType::null;
-    std::string messageVersion;       // the carried version of the body
-    std::uint64_t messageLength = 0;  // the body's length in bytes
-    std::string sender;               // on a channel, its connection-identifier text
-    std::string destination;          // empty when none is named
+    SensorInfo sensorInfo_;  // default unless the body is sensor data
+    MessageType messageType_ = MessageType::null;
+    std::string messageVersion_;       // the carried version of the body
+    std::uint64_t messageLength_ = 0;  // the body's length in bytes
+    std::string sender_;               // on a channel, its connection-identifier text
+    std::string destination_;          // empty when none is named
 };
 
 }  // namespace Qelt::Senvara::Abi

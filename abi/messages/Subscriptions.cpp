@@ -45,33 +45,33 @@ Subscription::Subscription()
 
 Subscription::Subscription(MessageType type, const SensorInfo& sensorInfo, const std::string& sender,
                            const MessageVersionSemantic& versionSemantic)
-    : type(type), sensorInfo(sensorInfo), sender(sender), versionSemantic(versionSemantic) {}
+    : type_(type), sensorInfo_(sensorInfo), sender_(sender), versionSemantic_(versionSemantic) {}
 
 bool Subscription::operator==(const Subscription& other) const {
-    return type == other.type && sender == other.sender && sensorInfo == other.sensorInfo &&
-           versionSemantic.toString() == other.versionSemantic.toString();
+    return type_ == other.type_ && sender_ == other.sender_ && sensorInfo_ == other.sensorInfo_ &&
+           versionSemantic_.toString() == other.versionSemantic_.toString();
 }
 
 std::string Subscription::toString() const {
     TextForm form;
     form << "Subscription: (type:";
-    const auto name = messageTypeNames.find(type);
+    const auto name = messageTypeNames.find(type_);
     if (name != messageTypeNames.end()) {
         form << name->second;
     } else {
-        form << toUnderlying(type);
+        form << toUnderlying(type_);
     }
-    form << ", sensorInfo:" << sensorInfo << ", sender:" << sender
-         << ", version:" << versionSemantic.toString() << ")";
+    form << ", sensorInfo:" << sensorInfo_ << ", sender:" << sender_
+         << ", version:" << versionSemantic_.toString() << ")";
     return form.str();
 }
 
 bool SubscriptionList::operator==(const SubscriptionList& other) const {
-    return GenericMessage::operator==(other) && subscriptions == other.subscriptions;
+    return GenericMessage::operator==(other) && subscriptions_ == other.subscriptions_;
 }
 
 std::string SubscriptionList::toString() const {
-    return listText("Subscription in total ", subscriptions);
+    return listText("Subscription in total ", subscriptions_);
 }
 
 SubscriptionResult::SubscriptionResult()
@@ -93,11 +93,11 @@ std::string SubscriptionResult::toString() const {
 }
 
 bool SubscriptionResultList::operator==(const SubscriptionResultList& other) const {
-    return GenericMessage::operator==(other) && subscriptionResults == other.subscriptionResults;
+    return GenericMessage::operator==(other) && subscriptionResults_ == other.subscriptionResults_;
 }
 
 std::string SubscriptionResultList::toString() const {
-    return listText("SubscriptionResult in total ", subscriptionResults);
+    return listText("SubscriptionResult in total ", subscriptionResults_);
 }
 
 SubscriptionList expandSubscriptions(const SubscriptionList& list, const std::set<MessageType>& types) {

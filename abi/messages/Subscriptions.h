@@ -33,16 +33,16 @@ public:
         return Subscription(MessageTypeTraits::typeOf<T>(), SensorInfo(), std::string(), anyMessageVersion());
     }
 
-    const MessageType& getType() const { return type; }
-    const SensorInfo& getSensorInfo() const { return sensorInfo; }
-    const std::string& getSender() const { return sender; }
-    const MessageVersionSemantic& getVersionSemantic() const { return versionSemantic; }
-    bool isWildcard() const { return type == MessageType::null; }
+    const MessageType& getType() const { return type_; }
+    const SensorInfo& getSensorInfo() const { return sensorInfo_; }
+    const std::string& getSender() const { return sender_; }
+    const MessageVersionSemantic& getVersionSemantic() const { return versionSemantic_; }
+    bool isWildcard() const { return type_ == MessageType::null; }
 
-    void setType(const MessageType& value) { type = value; }
-    void setSensorInfo(const SensorInfo& value) { sensorInfo = value; }
-    void setSender(const std::string& value) { sender = value; }
-    void setVersionSemantic(const MessageVersionSemantic& value) { versionSemantic = value; }
+    void setType(const MessageType& value) { type_ = value; }
+    void setSensorInfo(const SensorInfo& value) { sensorInfo_ = value; }
+    void setSender(const std::string& value) { sender_ = value; }
+    void setVersionSemantic(const MessageVersionSemantic& value) { versionSemantic_ = value; }
 
     // Ranges compare by their texts: two texts that admit the same versions still differ.
     bool operator==(const Subscription& other) const;
@@ -50,10 +50,10 @@ public:
     std::string toString() const;
 
 private:
-    MessageType type;
-    SensorInfo sensorInfo;
-    std::string sender;
-    MessageVersionSemantic versionSemantic;
+    MessageType type_;
+    SensorInfo sensorInfo_;
+    std::string sender_;
+    MessageVersionSemantic versionSemantic_;
 };
 
 SENVARA_STREAM_TO_STRING(Subscription)
@@ -64,9 +64,9 @@ public:
     static constexpr MessageType messageType = MessageType::SubscriptionList;
     static constexpr ClassVersion classVersion = ClassVersion::V1_0_0;
 
-    std::vector<Subscription>& getSubscriptions() { return subscriptions; }
-    const std::vector<Subscription>& getSubscriptions() const { return subscriptions; }
-    void setSubscriptions(const std::vector<Subscription>& value) { subscriptions = value; }
+    std::vector<Subscription>& getSubscriptions() { return subscriptions_; }
+    const std::vector<Subscription>& getSubscriptions() const { return subscriptions_; }
+    void setSubscriptions(const std::vector<Subscription>& value) { subscriptions_ = value; }
 
     bool operator==(const SubscriptionList& other) const;
 
@@ -74,7 +74,7 @@ public:
     std::string toString() const;
 
 private:
-    std::vector<Subscription> subscriptions;
+    std::vector<Subscription> subscriptions_;
 };
 
 SENVARA_STREAM_TO_STRING(SubscriptionList)
@@ -114,9 +114,11 @@ public:
     static constexpr MessageType messageType = MessageType::SubscriptionResultList;
     static constexpr ClassVersion classVersion = ClassVersion::V1_0_0;
 
-    std::vector<SubscriptionResult>& getSubscriptionResults() { return subscriptionResults; }
-    const std::vector<SubscriptionResult>& getSubscriptionResults() const { return subscriptionResults; }
-    void setSubscriptionResults(const std::vector<SubscriptionResult>& value) { subscriptionResults = value; }
+    std::vector<SubscriptionResult>& getSubscriptionResults() { return subscriptionResults_; }
+    const std::vector<SubscriptionResult>& getSubscriptionResults() const { return subscriptionResults_; }
+    void setSubscriptionResults(const std::vector<SubscriptionResult>& value) {
+        subscriptionResults_ = value;
+    }
 
     bool operator==(const SubscriptionResultList& other) const;
 
@@ -124,7 +126,7 @@ public:
     std::string toString() const;
 
 private:
-    std::vector<SubscriptionResult> subscriptionResults;
+    std::vector<SubscriptionResult> subscriptionResults_;
 };
 
 SENVARA_STREAM_TO_STRING(SubscriptionResultList)

@@ -23,8 +23,8 @@ std::unique_ptr<SerializedMessage> makeSerializedMessage(
 }
 
 InboundMessageFacade::InboundMessageFacade(std::unique_ptr<IInboundTransport> transport)
-    : transport(std::move(transport)) {
-    if (!this->transport) {
+    : transport_(std::move(transport)) {
+    if (!transport_) {
         throw std::invalid_argument("InboundMessageFacade constructor was passed at least one null pointer.");
     }
 }
@@ -52,18 +52,18 @@ void InboundMessageFacade::interruptRecv() {
 }
 
 bool InboundMessageFacade::isConnected() const {
-    return transport && transport->isConnected();
+    return transport_ && transport_->isConnected();
 }
 
 void InboundMessageFacade::setTransport(std::unique_ptr<IInboundTransport> replacement) {
-    transport = std::move(replacement);
+    transport_ = std::move(replacement);
 }
 
 IInboundTransport& InboundMessageFacade::requireTransport() const {
-    if (!transport) {
+    if (!transport_) {
         throw std::logic_error("InboundMessageFacade has no transport");
     }
-    return *transport;
+    return *transport_;
 }
 
 }  // namespace Qelt::Senvara::Abi

@@ -29,12 +29,12 @@ public:
 
     // Replaces the transport (null is accepted); not to be called while another call runs.
     void setTransport(std::unique_ptr<IInboundTransport> transport);
-    IInboundTransport* getTransport() const { return transport.get(); }
+    IInboundTransport* getTransport() const { return transport_.get(); }
 
 private:
     IInboundTransport& requireTransport() const;
 
-    std::unique_ptr<IInboundTransport> transport;
+    std::unique_ptr<IInboundTransport> transport_;
 };
 
 }  // namespace Qelt::Senvara::Abi

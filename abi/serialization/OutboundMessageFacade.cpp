@@ -6,21 +6,21 @@
 namespace Qelt::Senvara::Abi {
 
 OutboundMessageFacade::OutboundMessageFacade(std::unique_ptr<IOutboundTransport> transport)
-    : transport(std::move(transport)) {}
+    : transport_(std::move(transport)) {}
 
 void OutboundMessageFacade::send(const IMessage& message) {
-    if (!transport) {
+    if (!transport_) {
         throw std::logic_error("OutboundMessageFacade has no transport");
     }
-    transport->enqueueMessage(message);
+    transport_->enqueueMessage(message);
 }
 
 bool OutboundMessageFacade::isConnected() const {
-    return transport && transport->isConnected();
+    return transport_ && transport_->isConnected();
 }
 
 void OutboundMessageFacade::setTransport(std::unique_ptr<IOutboundTransport> replacement) {
-    transport = std::move(replacement);
+    transport_ = std::move(replacement);
 }
 
 }  // namespace Qelt::Senvara::Abi

@@ -19,10 +19,10 @@ public:
 
     // Replaces the transport (null is accepted); not to be called while another call runs.
     void setTransport(std::unique_ptr<IOutboundTransport> transport);
-    IOutboundTransport* getTransport() const { return transport.get(); }
+    IOutboundTransport* getTransport() const { return transport_.get(); }
 
 private:
-    std::unique_ptr<IOutboundTransport> transport;
+    std::unique_ptr<IOutboundTransport> transport_;
 };
 
 }  // namespace Qelt::Senvara::Abi

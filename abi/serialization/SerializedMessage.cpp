@@ -20,9 +20,9 @@ void requirePresent(const void* part, const char* error) {
 
 SerializedMessage::SerializedMessage(std::unique_ptr<const PackageDeclaration> declaration,
                                      std::unique_ptr<const MessagingSystem::IIndexedRawMessage> message)
-    : packageDeclaration(std::move(declaration)), rawMessage(std::move(message)) {
-    requirePresent(packageDeclaration.get(), "Declaration cannot be null");
-    requirePresent(rawMessage.get(), "Message cannot be null");
+    : packageDeclaration_(std::move(declaration)), rawMessage_(std::move(message)) {
+    requirePresent(packageDeclaration_.get(), "Declaration cannot be null");
+    requirePresent(rawMessage_.get(), "Message cannot be null");
 }
 
 }  // namespace Qelt::Senvara::Abi

@@ -16,15 +16,15 @@ public:
     SerializedMessage(std::unique_ptr<const PackageDeclaration> declaration,
                       std::unique_ptr<const MessagingSystem::IIndexedRawMessage> message);
 
-    const PackageDeclaration& getPackageDeclaration() const override { return *packageDeclaration; }
-    MessagingSystem::DataView getMessageData() const override { return rawMessage->getMessage(); }
-    MessagingSystem::DataView getHeaderData() const override { return rawMessage->getHeader(); }
-    MessagingSystem::DataView getPayloadData() const override { return rawMessage->getPayload(); }
+    const PackageDeclaration& getPackageDeclaration() const override { return *packageDeclaration_; }
+    MessagingSystem::DataView getMessageData() const override { return rawMessage_->getMessage(); }
+    MessagingSystem::DataView getHeaderData() const override { return rawMessage_->getHeader(); }
+    MessagingSystem::DataView getPayloadData() const override { return rawMessage_->getPayload(); }
 
 private:
-    std::unique_ptr<const PackageDeclaration> packageDeclaration;
+    std::unique_ptr<const PackageDeclaration> packageDeclaration_;
     // Declared last, so the frame goes first.
-    std::unique_ptr<const MessagingSystem::IIndexedRawMessage> rawMessage;
+    std::unique_ptr<const MessagingSystem::IIndexedRawMessage> rawMessage_;
 };
 
 }  // namespace Qelt::Senvara::Abi

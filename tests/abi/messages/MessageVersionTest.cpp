@@ -27,10 +27,10 @@ std::string invalidArgumentOf(Action action) {
     return "";
 }
 
-std::string repeated(const std::string& piece, std::size_t times) {
+std::string repeated(const std::string& segment, std::size_t times) {
     std::string text;
     for (std::size_t i = 0; i < times; ++i) {
-        text += piece;
+        text += segment;
     }
     return text;
 }
