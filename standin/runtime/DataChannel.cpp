@@ -30,7 +30,8 @@ using Abi::proto_SubscriptionResult;
 std::pair<int, int> subscriptionVerdict(SubscriptionPolicy policy) {
     switch (policy) {
         case SubscriptionPolicy::Reject:
-            return {proto_SubscriptionResult::REJECTED, proto_SubscriptionResult::SPECIFIED_VERSION_NOT_AVAILABLE_ERROR};
+            return {proto_SubscriptionResult::REJECTED,
+                    proto_SubscriptionResult::SPECIFIED_VERSION_NOT_AVAILABLE_ERROR};
         case SubscriptionPolicy::Pending:
             return {proto_SubscriptionResult::PENDING, proto_SubscriptionResult::SUCCESS_NO_ERROR};
         case SubscriptionPolicy::Unknown:
@@ -42,16 +43,17 @@ std::pair<int, int> subscriptionVerdict(SubscriptionPolicy policy) {
 
 std::string describe(const Abi::proto_Subscription& subscription) {
     const auto& sensor = subscription.sensorinfo();
-    return "[type=" + std::to_string(subscription.messagetype()) + " range=" +
-           quoted(subscription.versionsemantic()) + " sender=" + quoted(subscription.sender()) +
+    return "[type=" + std::to_string(subscription.messagetype()) +
+           " range=" + quoted(subscription.versionsemantic()) + " sender=" + quoted(subscription.sender()) +
            " id=" + quoted(sensor.deviceid().id()) + " subId=" + quoted(sensor.deviceid().subid()) +
            " location=" + quoted(sensor.location()) + "]";
 }
 
 }  // namespace
 
-DataChannelServer::DataChannelServer(const Options& options, const Lifetime& lifetime, zmq::socket_t& toClient,
-                                     zmq::socket_t& fromClient, std::string connectionId)
+DataChannelServer::DataChannelServer(const Options& options, const Lifetime& lifetime,
+                                     zmq::socket_t& toClient, zmq::socket_t& fromClient,
+                                     std::string connectionId)
     : options_(options),
       lifetime_(lifetime),
       toClient_(toClient),
@@ -185,8 +187,9 @@ const std::string* DataChannelServer::pendingFrame(Clock::time_point now) {
         return nullptr;
     }
     if (options_.rate > 0) {
-        const auto due = streamStart_ + std::chrono::duration_cast<Clock::duration>(
-                                            std::chrono::duration<double>(static_cast<double>(streamSent_) / options_.rate));
+        const auto due = streamStart_ +
+                         std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double>(static_cast<double>(streamSent_) / options_.rate));
         if (now < due) {
             return nullptr;
         }
@@ -204,8 +207,9 @@ std::chrono::milliseconds DataChannelServer::waitBound(Clock::time_point now) co
         bound = std::min(bound, std::chrono::duration_cast<std::chrono::milliseconds>(*drainEnd_ - now));
     }
     if (streaming_ && streamSent_ < options_.frames && options_.rate > 0) {
-        const auto due = streamStart_ + std::chrono::duration_cast<Clock::duration>(
-                                            std::chrono::duration<double>(static_cast<double>(streamSent_) / options_.rate));
+        const auto due = streamStart_ +
+                         std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double>(static_cast<double>(streamSent_) / options_.rate));
         bound = std::min(bound, std::chrono::duration_cast<std::chrono::milliseconds>(due - now));
     }
     return std::max(bound, std::chrono::milliseconds(0));
@@ -334,7 +338,8 @@ void DataChannelServer::handleDataVault(const ReceivedFrame& frame) {
     } else {
         recordings_ += start ? 1 : 0;
         recording_ = start;
-        result.set_result(start ? proto_DataVaultResult::RECORDING_STARTED : proto_DataVaultResult::RECORDING_STOPPED);
+        result.set_result(start ? proto_DataVaultResult::RECORDING_STARTED
+                                : proto_DataVaultResult::RECORDING_STOPPED);
         result.set_error(proto_DataVaultResult::SUCCESS_NO_ERROR);
         result.set_sessionid("recording-" + std::to_string(recordings_));
     }

@@ -5,7 +5,9 @@
 
 namespace Qelt::Senvara::Standin {
 
-void printEvent(const std::string& line) { std::cout << line << '\n' << std::flush; }
+void printEvent(const std::string& line) {
+    std::cout << line << '\n' << std::flush;
+}
 
 std::string quoted(const std::string& text) {
     std::string result = "\"";

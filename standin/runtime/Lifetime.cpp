@@ -11,7 +11,9 @@ namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
 
-void onStopSignal(int) { stopSignal = 1; }
+void onStopSignal(int) {
+    stopSignal = 1;
+}
 
 // How long one poll may block before the stop flag and the lifetime are looked at again.
 constexpr std::chrono::milliseconds pollSlice{50};

@@ -32,8 +32,9 @@ const NameTable<SubscriptionPolicy> subscriptionPolicies = {{"approve", Subscrip
                                                             {"pending", SubscriptionPolicy::Pending},
                                                             {"unknown", SubscriptionPolicy::Unknown},
                                                             {"none", SubscriptionPolicy::None}};
-const NameTable<DataVaultPolicy> dataVaultPolicies = {
-    {"accept", DataVaultPolicy::Accept}, {"reject", DataVaultPolicy::Reject}, {"none", DataVaultPolicy::None}};
+const NameTable<DataVaultPolicy> dataVaultPolicies = {{"accept", DataVaultPolicy::Accept},
+                                                      {"reject", DataVaultPolicy::Reject},
+                                                      {"none", DataVaultPolicy::None}};
 const NameTable<RuntimeStop> runtimeStops = {{"never", RuntimeStop::Never},
                                              {"before-results", RuntimeStop::BeforeResults},
                                              {"after-results", RuntimeStop::AfterResults},
@@ -89,10 +90,14 @@ using Setter = std::function<void(Options&, const std::string&)>;
 const std::map<std::string, Setter>& valueOptions() {
     static const std::map<std::string, Setter> table = {
         {"--port", [](Options& o, const std::string& v) { o.port = readNumber<int>("--port", v, 0); }},
-        {"--sessions", [](Options& o, const std::string& v) { o.sessions = readNumber<int>("--sessions", v, 1); }},
-        {"--lifetime", [](Options& o, const std::string& v) { o.lifetimeMs = readNumber<int>("--lifetime", v, 1); }},
+        {"--sessions",
+         [](Options& o, const std::string& v) { o.sessions = readNumber<int>("--sessions", v, 1); }},
+        {"--lifetime",
+         [](Options& o, const std::string& v) { o.lifetimeMs = readNumber<int>("--lifetime", v, 1); }},
         {"--client-timeout",
-         [](Options& o, const std::string& v) { o.clientTimeoutMs = readNumber<int>("--client-timeout", v, 0); }},
+         [](Options& o, const std::string& v) {
+             o.clientTimeoutMs = readNumber<int>("--client-timeout", v, 0);
+         }},
         {"--drain", [](Options& o, const std::string& v) { o.drainMs = readNumber<int>("--drain", v, 0); }},
         {"--on-connect",
          [](Options& o, const std::string& v) { o.onConnect = lookUp(handshakeReplies, "--on-connect", v); }},
@@ -115,7 +120,9 @@ const std::map<std::string, Setter>& valueOptions() {
              o.subscriptions = lookUp(subscriptionPolicies, "--subscriptions", v);
          }},
         {"--data-vault",
-         [](Options& o, const std::string& v) { o.dataVault = lookUp(dataVaultPolicies, "--data-vault", v); }},
+         [](Options& o, const std::string& v) {
+             o.dataVault = lookUp(dataVaultPolicies, "--data-vault", v);
+         }},
         {"--stop", [](Options& o, const std::string& v) { o.stop = lookUp(runtimeStops, "--stop", v); }},
         {"--stream",
          [](Options& o, const std::string& v) {
@@ -154,7 +161,9 @@ const std::map<std::string, Setter>& valueOptions() {
 
 }  // namespace
 
-bool Options::legacyRuntime() const { return !abiVersion || abiVersion->empty() || *abiVersion == "1.0.0"; }
+bool Options::legacyRuntime() const {
+    return !abiVersion || abiVersion->empty() || *abiVersion == "1.0.0";
+}
 
 Options parseOptions(const std::vector<std::string>& arguments) {
     Options options;
@@ -222,7 +231,8 @@ Data channel
                          after-stream
 Stream
   --stream TYPE          sensor type of the stream and of "data" frames (default CognitiveLoad):
-                         )" + sensorTypeNames() +
+                         )" +
+           sensorTypeNames() +
            R"(
   --frames N             frames in the stream (default 0). Frame i (from 0) carries i in its main
                          value (the load, rate, sdnn, left gaze x, first PPG value, acceleration x,
@@ -234,7 +244,8 @@ Stream
   --stream-start S       subscriptions (default: after the answer to the first SubscriptionList)
                          or ready (right after READY)
   --malformed LIST       frames inserted before stream frame --malformed-at, comma-separated:
-                         )" + malformedKindNames() +
+                         )" +
+           malformedKindNames() +
            R"(
   --malformed-at I       default: the middle of the stream (frames / 2)
   --vanish-after I       close the data sockets after I stream frames, ending the session

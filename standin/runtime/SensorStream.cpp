@@ -9,8 +9,8 @@
 #include "abi/schema/CameraImage.pb.h"
 #include "abi/schema/CognitiveLoad.pb.h"
 #include "abi/schema/CognitiveLoadInputFeature.pb.h"
-#include "abi/schema/EyeTracking.pb.h"
 #include "abi/schema/Expression.pb.h"
+#include "abi/schema/EyeTracking.pb.h"
 #include "abi/schema/FacialEMG.pb.h"
 #include "abi/schema/HeartRate.pb.h"
 #include "abi/schema/HeartRateVariability.pb.h"
@@ -29,7 +29,9 @@ using Body = std::unique_ptr<google::protobuf::MessageLite>;
 
 const std::string sensorId = "standin";
 
-void stamp(Abi::proto_Timestamp& timestamp) { *timestamp.mutable_systemtime() = TimeUtil::GetCurrentTime(); }
+void stamp(Abi::proto_Timestamp& timestamp) {
+    *timestamp.mutable_systemtime() = TimeUtil::GetCurrentTime();
+}
 
 template <typename Proto>
 std::unique_ptr<Proto> stamped() {

@@ -69,15 +69,17 @@ struct DataSockets {
 
 class Handshake {
 public:
-    Handshake(const Options& options, const Lifetime& lifetime, zmq::context_t& context, zmq::socket_t& socket)
+    Handshake(const Options& options, const Lifetime& lifetime, zmq::context_t& context,
+              zmq::socket_t& socket)
         : options_(options), lifetime_(lifetime), context_(context), socket_(socket) {}
 
     void run() {
         const proto_SessionControlSignal connect = receiveSignal(std::chrono::milliseconds(-1)).value();
         checkConnect(connect);
         printEvent("received CONNECT name=" + quoted(connect.connectionname()));
-        connectionId_ = (connect.connectionname().empty() ? fallbackConnectionName : connect.connectionname()) +
-                        "_" + newUuid();
+        connectionId_ =
+            (connect.connectionname().empty() ? fallbackConnectionName : connect.connectionname()) + "_" +
+            newUuid();
         if (options_.onConnect == HandshakeReply::Accept) {
             data_.emplace(context_);
         }
@@ -115,7 +117,8 @@ private:
         }
         sessionSender_ = frame.sender;
         if (frame.messageType != sessionControlSignalType) {
-            throw CheckFailed("frame of type " + std::to_string(frame.messageType) + " on the session socket");
+            throw CheckFailed("frame of type " + std::to_string(frame.messageType) +
+                              " on the session socket");
         }
         proto_SessionControlSignal signal;
         parseBody(frame, signal, "SessionControlSignal");
@@ -146,15 +149,16 @@ private:
 
     void checkClientReady(const proto_SessionControlSignal& signal) const {
         if (signal.signal() != proto_SessionControlSignal::CLIENT_READY) {
-            throw CheckFailed("session signal " + std::to_string(signal.signal()) + " where CLIENT_READY belongs");
+            throw CheckFailed("session signal " + std::to_string(signal.signal()) +
+                              " where CLIENT_READY belongs");
         }
         if (signal.endpointuuid() != endpointUuid_) {
             throw CheckFailed("CLIENT_READY: endpoint UUID " + quoted(signal.endpointuuid()) +
                               ", ACCEPT gave " + quoted(endpointUuid_));
         }
         if (signal.endpointabiversion() != clientAbiVersion) {
-            throw CheckFailed("CLIENT_READY: ABI version " + quoted(signal.endpointabiversion()) + ", expected " +
-                              quoted(clientAbiVersion));
+            throw CheckFailed("CLIENT_READY: ABI version " + quoted(signal.endpointabiversion()) +
+                              ", expected " + quoted(clientAbiVersion));
         }
         if (signal.handshakeversions_size() != 0) {
             throw CheckFailed("CLIENT_READY: handshake versions should be empty");

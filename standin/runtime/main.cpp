@@ -26,7 +26,8 @@ int serve(const Options& options, const Lifetime& lifetime) {
     // A last reply (REJECT, FINALIZE...) still reaches the client when the program ends right after it.
     sessionSocket.set(zmq::sockopt::linger, 1000);
     // Loopback only: the runtime serves clients on the same machine.
-    sessionSocket.bind("tcp://127.0.0.1:" + (options.port == 0 ? std::string("*") : std::to_string(options.port)));
+    sessionSocket.bind("tcp://127.0.0.1:" +
+                       (options.port == 0 ? std::string("*") : std::to_string(options.port)));
     printEvent("listening on port " + std::to_string(boundPort(sessionSocket)));
     for (int session = 0; session < options.sessions; ++session) {
         serveSession(options, lifetime, context, sessionSocket);

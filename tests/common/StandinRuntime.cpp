@@ -57,9 +57,12 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-std::string StandinRuntime::programPath() { return SENVARA_STANDIN_RUNTIME_PATH; }
+std::string StandinRuntime::programPath() {
+    return SENVARA_STANDIN_RUNTIME_PATH;
+}
 
-StandinRuntime::StandinRuntime(const std::vector<std::string>& options, std::chrono::milliseconds startBound) {
+StandinRuntime::StandinRuntime(const std::vector<std::string>& options,
+                               std::chrono::milliseconds startBound) {
     std::vector<std::string> arguments{programPath()};
     arguments.insert(arguments.end(), options.begin(), options.end());
     std::vector<char*> argv;
@@ -72,8 +75,10 @@ StandinRuntime::StandinRuntime(const std::vector<std::string>& options, std::chr
     const std::string errorPath = (folder_.path() / "stderr").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     const int spawned = posix_spawn(&child_, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
@@ -88,11 +93,17 @@ StandinRuntime::StandinRuntime(const std::vector<std::string>& options, std::chr
     port_ = static_cast<std::uint16_t>(std::stoi(portLine.substr(portLinePrefix.size())));
 }
 
-StandinRuntime::~StandinRuntime() { stop(); }
+StandinRuntime::~StandinRuntime() {
+    stop();
+}
 
-std::string StandinRuntime::output() const { return readFile(folder_.path() / "stdout"); }
+std::string StandinRuntime::output() const {
+    return readFile(folder_.path() / "stdout");
+}
 
-std::string StandinRuntime::errors() const { return readFile(folder_.path() / "stderr"); }
+std::string StandinRuntime::errors() const {
+    return readFile(folder_.path() / "stderr");
+}
 
 bool StandinRuntime::waitForLine(const std::string& line, std::chrono::milliseconds bound) const {
     return waitUntil(

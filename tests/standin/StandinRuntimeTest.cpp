@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "abi/schema/DataVaultAction.pb.h"
 #include "abi/schema/DataVaultResult.pb.h"
@@ -35,7 +36,8 @@ struct Frame {
     std::string body;
 };
 
-std::string frameOf(std::uint32_t type, const std::string& sender, const google::protobuf::MessageLite& body) {
+std::string frameOf(std::uint32_t type, const std::string& sender,
+                    const google::protobuf::MessageLite& body) {
     const std::string bodyBytes = body.SerializeAsString();
     proto_PackageDeclaration header;
     header.set_messagetype(type);
@@ -56,7 +58,8 @@ Frame split(const std::string& bytes) {
     if (bytes.size() < 4) {
         return frame;
     }
-    const std::uint32_t length = static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[1]) << 8 |
+    const std::uint32_t length = static_cast<unsigned char>(bytes[0]) |
+                                 static_cast<unsigned char>(bytes[1]) << 8 |
                                  static_cast<unsigned char>(bytes[2]) << 16 |
                                  static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[3])) << 24;
     EXPECT_TRUE(frame.header.ParseFromArray(bytes.data() + 4, static_cast<int>(length)));
@@ -105,33 +108,49 @@ zmq::socket_t sessionSocketTo(zmq::context_t& context, const StandinRuntime& run
     return socket;
 }
 
+// A client's end of a finished handshake: its two data sockets and its connection identifier.
+struct RawClient {
+    explicit RawClient(const StandinRuntime& runtime)
+        : session(context, zmq::socket_type::req),
+          inbound(context, zmq::socket_type::pair),
+          outbound(context, zmq::socket_type::pair) {
+        for (zmq::socket_t* socket : {&session, &inbound, &outbound}) {
+            socket->set(zmq::sockopt::linger, 0);
+        }
+        session.connect("tcp://localhost:" + std::to_string(runtime.port()));
+        session.send(zmq::buffer(frameOf(5, sessionSender, connectSignal("rawClient"))));
+        accept = receiveBody<proto_SessionControlSignal>(session, 5);
+        EXPECT_EQ(accept.signal(), proto_SessionControlSignal::ACCEPT);
+        inbound.connect(accept.endpointinuri());
+        outbound.connect(accept.endpointouturi());
+
+        proto_SessionControlSignal clientReady;
+        clientReady.set_signal(proto_SessionControlSignal::CLIENT_READY);
+        clientReady.set_endpointuuid(accept.endpointuuid());
+        clientReady.set_endpointabiversion("1.1.0");
+        session.send(zmq::buffer(frameOf(5, sessionSender, clientReady)));
+        finalize = receiveBody<proto_SessionControlSignal>(session, 5);
+    }
+
+    zmq::context_t context;
+    zmq::socket_t session;
+    zmq::socket_t inbound;
+    zmq::socket_t outbound;
+    proto_SessionControlSignal accept;
+    proto_SessionControlSignal finalize;
+};
+
 TEST(StandinRuntimeTest, ScriptedClientGetsReadyResultsStreamAndRecording) {
     StandinRuntime runtime({"--expect-name", "rawClient", "--stream", "HeartRate", "--frames", "3"});
-    zmq::context_t context;
-    zmq::socket_t session = sessionSocketTo(context, runtime);
-
-    session.send(zmq::buffer(frameOf(5, sessionSender, connectSignal("rawClient"))));
-    const auto accept = receiveBody<proto_SessionControlSignal>(session, 5);
-    ASSERT_EQ(accept.signal(), proto_SessionControlSignal::ACCEPT);
+    RawClient client(runtime);
+    const auto& accept = client.accept;
     EXPECT_EQ(accept.endpointabiversion(), "1.1.0");
     EXPECT_EQ(accept.connectionid().rfind("rawClient_", 0), 0u) << accept.connectionid();
-    ASSERT_EQ(accept.endpointinuri().rfind("tcp://localhost:", 0), 0u) << accept.endpointinuri();
-    ASSERT_EQ(accept.endpointouturi().rfind("tcp://localhost:", 0), 0u) << accept.endpointouturi();
-
-    zmq::socket_t inbound(context, zmq::socket_type::pair);
-    zmq::socket_t outbound(context, zmq::socket_type::pair);
-    for (zmq::socket_t* socket : {&inbound, &outbound}) {
-        socket->set(zmq::sockopt::linger, 0);
-    }
-    inbound.connect(accept.endpointinuri());
-    outbound.connect(accept.endpointouturi());
-
-    proto_SessionControlSignal clientReady;
-    clientReady.set_signal(proto_SessionControlSignal::CLIENT_READY);
-    clientReady.set_endpointuuid(accept.endpointuuid());
-    clientReady.set_endpointabiversion("1.1.0");
-    session.send(zmq::buffer(frameOf(5, sessionSender, clientReady)));
-    EXPECT_EQ(receiveBody<proto_SessionControlSignal>(session, 5).signal(), proto_SessionControlSignal::FINALIZE);
+    EXPECT_EQ(accept.endpointinuri().rfind("tcp://localhost:", 0), 0u) << accept.endpointinuri();
+    EXPECT_EQ(accept.endpointouturi().rfind("tcp://localhost:", 0), 0u) << accept.endpointouturi();
+    EXPECT_EQ(client.finalize.signal(), proto_SessionControlSignal::FINALIZE);
+    zmq::socket_t& inbound = client.inbound;
+    zmq::socket_t& outbound = client.outbound;
     EXPECT_EQ(receiveBody<proto_ModuleControlSignal>(inbound, 6).signal(), proto_ModuleControlSignal::READY);
 
     const std::string sender = accept.connectionid();
@@ -172,7 +191,8 @@ TEST(StandinRuntimeTest, ScriptedClientGetsReadyResultsStreamAndRecording) {
          {"received CONNECT name=\"rawClient\"", "received CLIENT_READY", "sent READY",
           "received SubscriptionList 1 [type=3 range=\"1.0.0\" sender=\"\" id=\"\" subId=\"\" location=\"\"]",
           "stream done 3", "received DataVaultAction START_RECORDING", "received STOP", "session ended"}) {
-        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << "\n" << ended.output;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << "\n"
+                                                                                << ended.output;
     }
 }
 
@@ -206,7 +226,8 @@ proto_SessionControlSignal connectWith(const std::function<void(proto_SessionCon
 INSTANTIATE_TEST_SUITE_P(
     Cases, StandinRuntimeBadConnectTest,
     testing::Values(
-        BadConnect{"TooShort", [] { return std::string("\x01\x02", 2); }, "frame of 2 bytes has no header length"},
+        BadConnect{"TooShort", [] { return std::string("\x01\x02", 2); },
+                   "frame of 2 bytes has no header length"},
         BadConnect{"SenderWithoutUuid", [] { return frameOf(5, "clientSession", connectSignal("c")); },
                    "session frame sender"},
         BadConnect{"ModuleSignalType", [] { return frameOf(6, sessionSender, connectSignal("c")); },
@@ -220,9 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "first session signal is 40"},
         BadConnect{"HandshakeVersionTwo",
                    [] {
-                       return frameOf(5, sessionSender, connectWith([](auto& signal) {
-                                          signal.set_handshakeversions(0, 2);
-                                      }));
+                       return frameOf(5, sessionSender,
+                                      connectWith([](auto& signal) { signal.set_handshakeversions(0, 2); }));
                    },
                    "CONNECT: handshake versions"},
         BadConnect{"LegacyAbi",
@@ -277,14 +297,36 @@ INSTANTIATE_TEST_SUITE_P(
                                  }},
                     ConnectReply{"finalize",
                                  [](const std::string& reply) {
-                                     EXPECT_EQ(signalOf(reply).signal(), proto_SessionControlSignal::FINALIZE);
+                                     EXPECT_EQ(signalOf(reply).signal(),
+                                               proto_SessionControlSignal::FINALIZE);
                                  }},
-                    ConnectReply{"module-signal",
-                                 [](const std::string& reply) { EXPECT_EQ(split(reply).header.messagetype(), 6u); }},
+                    ConnectReply{
+                        "module-signal",
+                        [](const std::string& reply) { EXPECT_EQ(split(reply).header.messagetype(), 6u); }},
                     ConnectReply{"empty", [](const std::string& reply) { EXPECT_TRUE(reply.empty()); }}),
     [](const testing::TestParamInfo<ConnectReply>& info) {
         return info.param.option == "module-signal" ? std::string("moduleSignal") : info.param.option;
     });
+
+TEST(StandinRuntimeTest, SendsFramesBeforeReadyMalformedFramesMidStreamThenVanishes) {
+    StandinRuntime runtime({"--before-ready", "data,stop", "--stream-start", "ready", "--frames", "3",
+                            "--rate", "200", "--malformed", "short,garbage-body", "--malformed-at", "1",
+                            "--vanish-after", "2"});
+    RawClient client(runtime);
+    const std::vector<std::uint32_t> expectedTypes = {21, 6, 6, 21};
+    for (const std::uint32_t type : expectedTypes) {
+        EXPECT_EQ(split(receiveBytes(client.inbound)).header.messagetype(), type);
+    }
+    EXPECT_EQ(receiveBytes(client.inbound).size(), 2u);
+    EXPECT_EQ(split(receiveBytes(client.inbound)).body, "\xff\xff\xff");
+    EXPECT_EQ(split(receiveBytes(client.inbound)).header.messagetype(), 21u);
+
+    const StandinExit& ended = runtime.finish();
+    EXPECT_EQ(ended.exitStatus, 0) << ended.errors;
+    const auto lines = linesOf(ended.output);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "vanished"), lines.end()) << ended.output;
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "stream done 3"), lines.end()) << ended.output;
+}
 
 TEST(StandinRuntimeTest, EndsByItselfAtItsLifetime) {
     StandinRuntime runtime({"--lifetime", "200"});
