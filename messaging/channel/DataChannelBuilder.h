@@ -31,8 +31,6 @@ public:
     std::unique_ptr<Channel> BuildDataChannelPhaseTwo(const Uri& peerUri);
 
 private:
-    std::unique_ptr<Channel> completeChannel(std::shared_ptr<BaseZmqSocket> inboundSocket);
-
     Abi::TransportConfig config_;
     std::unique_ptr<InboundTransportBuilder> inboundTransportBuilder_;
     std::unique_ptr<OutboundTransportBuilder> outboundTransportBuilder_;

@@ -22,8 +22,9 @@ public:
     void initMonitor(const Uri& location);
 
 protected:
-    // Requires a PAIR socket (std::invalid_argument otherwise).
-    BaseZmqMonitoredSocket();
+    // Makes the monitor on the context; requires a PAIR socket (std::invalid_argument otherwise). The
+    // most-derived class constructs the shared BaseZmqSocket first.
+    explicit BaseZmqMonitoredSocket(const std::shared_ptr<Abi::BaseNerimContext>& context);
 
     virtual void setupMonitor(const Uri& location) = 0;
     virtual std::uint16_t getDisconnectEvents() { return disconnectEvents; }

@@ -4,6 +4,10 @@
 
 #include "messaging/transport/TransportConfig.h"
 
+namespace zmq {
+class context_t;
+}
+
 // The ZeroMQ context that every socket of one connection lives in. The messaging code reaches it through
 // BaseNerimContext without naming ZeroMQ types; every socket keeps a shared pointer to it, so the context
 // is destroyed only after the last socket, as ZeroMQ requires.
@@ -36,6 +40,12 @@ public:
     explicit NerimContext(const TransportConfig& config);
     // Waits until every socket of the context is closed (the shared ownership guarantees it).
     ~NerimContext() override;
+
+private:
+    NerimContext(std::unique_ptr<zmq::context_t> context, std::unique_ptr<TransportConfig> config);
+
+    std::unique_ptr<TransportConfig> config_;
+    std::unique_ptr<zmq::context_t> context_;  // declared last, so it is terminated before the config goes
 };
 
 }  // namespace Qelt::Senvara::Abi

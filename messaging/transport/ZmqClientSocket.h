@@ -18,9 +18,6 @@ public:
     bool connect(const Uri& uri);
 
 protected:
-    // For a monitored socket, which constructs the shared base itself.
-    ZmqClientSocket() = default;
-
     virtual bool connectSocket(const Uri& uri);
     bool isSocketConnected() override { return connected_; }
 

@@ -18,9 +18,6 @@ public:
     bool bind(const Uri& uri);
 
 protected:
-    // For a monitored socket, which constructs the shared base itself.
-    ZmqServerSocket() = default;
-
     virtual bool bindSocket(const Uri& uri);
     bool isSocketConnected() override { return bound_; }
 
