@@ -18,13 +18,25 @@ endfunction()
 
 # One GoogleTest executable; each of its tests becomes one CTest test. Every executable gets the shared
 # test helpers of tests/common, whose environment keeps the run's data directory and registry in a
-# temporary folder.
+# temporary folder. LABELS tags its tests (ctest -L) and adds the executable to the target
+# senvara_<label>_tests, so that a build can make only the executables of one label ("tsan": the tests
+# that also run under ThreadSanitizer).
 function(senvara_add_gtest target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} senvara_test_support GTest::gmock GTest::gtest_main
                                           Threads::Threads)
   senvara_warnings(${target})
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
+  if(ARG_LABELS)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120 LABELS "${ARG_LABELS}")
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
+  endif()
+  foreach(label IN LISTS ARG_LABELS)
+    if(NOT TARGET senvara_${label}_tests)
+      add_custom_target(senvara_${label}_tests)
+    endif()
+    add_dependencies(senvara_${label}_tests ${target})
+  endforeach()
 endfunction()
