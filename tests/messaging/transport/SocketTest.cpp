@@ -37,23 +37,19 @@ using Qelt::Testing::makeInterrupts;
 using Qelt::Testing::runBounded;
 namespace ZmqUtils = Qelt::Senvara::MessagingSystem::ZmqUtils;
 
-// Client and server sockets that let a test look at the ZeroMQ socket underneath.
-// The most-derived class builds the shared virtual base.
-class InspectableClientSocket : public ZmqClientSocket {
+// A client or server socket that lets a test look at the ZeroMQ socket underneath. The most-derived class
+// builds the shared virtual base.
+template <typename Socket>
+class Inspectable : public Socket {
 public:
-    InspectableClientSocket(zmq::socket_type type, std::unique_ptr<ZmqInterruptSockets> interruptSockets,
-                            std::shared_ptr<NerimContext> context)
-        : BaseZmqSocket(type, std::move(interruptSockets), std::move(context)), ZmqClientSocket(type, nullptr, nullptr) {}
-    using ZmqClientSocket::getSocket;
+    Inspectable(zmq::socket_type type, std::unique_ptr<ZmqInterruptSockets> interruptSockets,
+                std::shared_ptr<NerimContext> context)
+        : BaseZmqSocket(type, std::move(interruptSockets), std::move(context)), Socket(type, nullptr, nullptr) {}
+    using Socket::getSocket;
 };
 
-class InspectableServerSocket : public ZmqServerSocket {
-public:
-    InspectableServerSocket(zmq::socket_type type, std::unique_ptr<ZmqInterruptSockets> interruptSockets,
-                            std::shared_ptr<NerimContext> context)
-        : BaseZmqSocket(type, std::move(interruptSockets), std::move(context)), ZmqServerSocket(type, nullptr, nullptr) {}
-    using ZmqServerSocket::getSocket;
-};
+using InspectableClientSocket = Inspectable<ZmqClientSocket>;
+using InspectableServerSocket = Inspectable<ZmqServerSocket>;
 
 // A connected inproc PAIR: the socket under test (client) and its server peer.
 class SocketTest : public ::testing::Test {
