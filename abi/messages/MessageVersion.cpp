@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "abi/messages/SemanticVersion.h"
+#include "abi/messages/VersionText.h"
 
 namespace Qelt::Senvara::Abi {
 namespace {
@@ -15,29 +16,19 @@ constexpr const char* notMessageVersionText = "Version string is not a MessageVe
 constexpr const char* notVersionRangeText =
     "Version string does not comply with Semantic Versioning 2.0.0 or not supported operations.";
 
-// The last group of the message-version and range patterns reads literally: an optional "-", a ":"
-// and "0"; or a number; or a word that may start with "-". That is the system's own pattern.
-const std::regex& semanticVersionPattern() {
-    static const std::regex pattern(
-        R"(^(0|[1-9]\d*)\.(0|[1-9]\d*)\.(0|[1-9]\d*)(?:-((?:0|[1-9]\d*|\d*[a-zA-Z-][0-9a-zA-Z-]*))"
-        R"((?:\.(?:0|[1-9]\d*|\d*[a-zA-Z-][0-9a-zA-Z-]*))*))?(?:\+([0-9a-zA-Z-]+(?:\.[0-9a-zA-Z-]+)*))?$)");
-    return pattern;
-}
-
-const std::regex& messageVersionPattern() {
-    static const std::regex pattern(
-        R"(^(0|[1-9]\d*)\.(0|[1-9]\d*)\.(0|[1-9]\d*)(?:-?:0|[1-9]\d*|\d*[a-zA-Z-][0-9a-zA-Z-]*)?$)");
-    return pattern;
-}
-
+// The last group of the range pattern reads literally: an optional "-", a ":" and "0"; or a number; or a
+// word that may start with "-". That is the system's own pattern (the message-version pattern, checked
+// in VersionText.cpp, has the same group).
 const std::regex& rangeVersionPattern() {
     static const std::regex pattern(
         R"((0|[1-9]\d*)\.(0|[1-9]\d*)\.(0|[1-9]\d*)(?:-?:0|[1-9]\d*|\d*[a-zA-Z-][0-9a-zA-Z-]*)?)");
     return pattern;
 }
 
-bool fullyMatches(const std::string& text, const std::regex& pattern) {
-    return text.size() <= maxVersionTextLength && std::regex_match(text, pattern);
+// Every received frame's header carries a version text, so these checks are scanners rather than
+// regular expressions.
+bool fullyMatches(const std::string& text, bool (*isMatch)(std::string_view)) {
+    return text.size() <= maxVersionTextLength && isMatch(text);
 }
 
 std::string_view trimBlanks(std::string_view text) {
@@ -82,7 +73,7 @@ bool isSeparatorText(std::string_view tail) {
 }  // namespace
 
 GenericVersion::GenericVersion(const std::string& text) : text_(text) {
-    if (!text.empty() && !fullyMatches(text, semanticVersionPattern())) {
+    if (!text.empty() && !fullyMatches(text, isSemanticVersionText)) {
         throw std::invalid_argument(notSemanticVersionText);
     }
 }
@@ -100,7 +91,7 @@ bool GenericVersion::operator!=(const GenericVersion& other) const {
 }
 
 MessageVersion::MessageVersion(const std::string& text) : GenericVersion(text) {
-    if (!text.empty() && !fullyMatches(text, messageVersionPattern())) {
+    if (!text.empty() && !fullyMatches(text, isMessageVersionText)) {
         throw std::invalid_argument(notMessageVersionText);
     }
 }

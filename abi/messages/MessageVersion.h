@@ -6,7 +6,7 @@
 namespace Qelt::Senvara::Abi {
 
 // Version texts arrive from the network (every frame header carries one). Longer texts are rejected
-// before any regular expression sees them.
+// before any pattern is checked.
 inline constexpr std::size_t maxVersionTextLength = 256;
 
 // Any Semantic Versioning 2.0.0 text, or the empty text.
