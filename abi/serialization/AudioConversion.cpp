@@ -13,11 +13,11 @@ std::uint16_t lowBits(std::uint32_t value) {
 }
 
 void bufferToProto(const Audio& from, proto_Audio& to) {
-    to.set_buffer(std::string(from.buffer.begin(), from.buffer.end()));
+    to.set_buffer(from.buffer.data(), from.buffer.size());
 }
 
 void bufferFromProto(const proto_Audio& from, Audio& to) {
-    to.buffer.assign(from.buffer().begin(), from.buffer().end());
+    assignBytes(from.buffer(), to.buffer);
 }
 
 std::shared_ptr<WaveFormatExtensibleIEC61937> newWaveFormat(const proto_WaveFormatExtensibleIEC61937& from) {

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -113,6 +114,12 @@ void toProtoOwnFields(const Frame& from, ProtoOf<Frame>& to) {
 template <typename Frame, std::enable_if_t<isDataFrame<Frame>, int> = 0>
 void fromProtoOwnFields(const ProtoOf<Frame>& from, Frame& to) {
     listFromProto(from.data(), to.data);
+}
+
+// A bytes field into a byte list, in one block rather than element by element.
+inline void assignBytes(const std::string& from, std::vector<std::uint8_t>& to) {
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(from.data());
+    to.assign(begin, begin + from.size());
 }
 
 // Whether value is a number that the generated enumeration declares. Such a number keeps its value on

@@ -257,7 +257,7 @@ void toProtoOwnFields(const CameraImage& from, proto_CameraImage& to) {
 
 void fromProtoOwnFields(const proto_CameraImage& from, CameraImage& to) {
     to.format = fromProtoFormat(from.format());
-    to.imageData.assign(from.imagedata().begin(), from.imagedata().end());
+    assignBytes(from.imagedata(), to.imageData);
     to.width = from.width();
     to.height = from.height();
     to.frameNumber = from.framenumber();
