@@ -1,12 +1,13 @@
 #include "abi/serialization/FrameWriter.h"
 
 #include <google/protobuf/descriptor.h>
-#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/stubs/common.h>
 
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "messaging/frames/ByteIndexedRawMessage.h"
@@ -47,40 +48,67 @@ bool isUtf8(const std::string& text) {
     return google::protobuf::internal::IsStructurallyValidUTF8(text.data(), static_cast<int>(text.size()));
 }
 
-bool hasValidText(const Message& message, int depth);
+// The fields of a message type that can hold text: its text fields, and its message fields whose type
+// can hold text. Sub-messages without any (the samples of most sensor frames) are never visited.
+struct TextFields {
+    std::vector<const FieldDescriptor*> texts;
+    std::vector<const FieldDescriptor*> messages;
+};
 
-bool hasValidText(const Message& message, const FieldDescriptor& field, int index, int depth) {
-    const Reflection& reflection = *message.GetReflection();
-    std::string scratch;
-    if (field.type() == FieldDescriptor::TYPE_STRING) {
-        return isUtf8(field.is_repeated()
-                          ? reflection.GetRepeatedStringReference(message, &field, index, &scratch)
-                          : reflection.GetStringReference(message, &field, &scratch));
+// Worked out once per type and thread, so a frame costs a lookup and no walk over its descriptor; each
+// thread has its own table, so no lock is taken.
+const TextFields& textFieldsOf(const Descriptor& type) {
+    thread_local std::unordered_map<const Descriptor*, TextFields> known;
+    const auto found = known.find(&type);
+    if (found != known.end()) {
+        return found->second;
     }
-    return hasValidText(field.is_repeated() ? reflection.GetRepeatedMessage(message, &field, index)
-                                            : reflection.GetMessage(message, &field),
-                        depth + 1);
+    TextFields fields;
+    for (int index = 0; index < type.field_count(); ++index) {
+        const FieldDescriptor* field = type.field(index);
+        if (field->type() == FieldDescriptor::TYPE_STRING) {
+            fields.texts.push_back(field);
+        } else if (field->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE && mayHoldText(*field->message_type())) {
+            fields.messages.push_back(field);
+        }
+    }
+    return known.emplace(&type, std::move(fields)).first->second;
 }
 
 // The library only logs a text field that is not UTF-8 and writes it anyway; the peer's parser then
 // refuses the whole frame. Checked with the library's own test, so what passes here parses there.
-// Sub-messages whose type holds no text (samples of most sensor frames) are not visited.
+// A text field left unset reads as the empty text and an absent sub-message is not visited, so the
+// verdict is that of the fields present.
 bool hasValidText(const Message& message, int depth) {
     if (depth > maxNesting) {
         return false;
     }
+    const TextFields& fields = textFieldsOf(*message.GetDescriptor());
     const Reflection& reflection = *message.GetReflection();
-    std::vector<const FieldDescriptor*> fields;
-    reflection.ListFields(message, &fields);
-    for (const FieldDescriptor* field : fields) {
-        const bool isText = field->type() == FieldDescriptor::TYPE_STRING;
-        if (!isText &&
-            (field->cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE || !mayHoldText(*field->message_type()))) {
+    std::string scratch;
+    for (const FieldDescriptor* field : fields.texts) {
+        if (!field->is_repeated()) {
+            if (!isUtf8(reflection.GetStringReference(message, field, &scratch))) {
+                return false;
+            }
             continue;
         }
-        const int count = field->is_repeated() ? reflection.FieldSize(message, field) : 1;
-        for (int index = 0; index < count; ++index) {
-            if (!hasValidText(message, *field, index, depth)) {
+        for (int index = 0, count = reflection.FieldSize(message, field); index < count; ++index) {
+            if (!isUtf8(reflection.GetRepeatedStringReference(message, field, index, &scratch))) {
+                return false;
+            }
+        }
+    }
+    for (const FieldDescriptor* field : fields.messages) {
+        if (!field->is_repeated()) {
+            if (reflection.HasField(message, field) &&
+                !hasValidText(reflection.GetMessage(message, field), depth + 1)) {
+                return false;
+            }
+            continue;
+        }
+        for (int index = 0, count = reflection.FieldSize(message, field); index < count; ++index) {
+            if (!hasValidText(reflection.GetRepeatedMessage(message, field, index), depth + 1)) {
                 return false;
             }
         }
@@ -95,9 +123,11 @@ void checkFrameable(const Message& message, std::size_t size, const char* error)
     }
 }
 
+// Writes with the size that ByteSizeLong has just cached for this very message, so it is not worked
+// out again; a size that does not hold is refused as a failed serialization would be.
 void serializeInto(const Message& message, std::uint8_t* target, std::size_t size, const char* error) {
-    google::protobuf::io::ArrayOutputStream stream(target, static_cast<int>(size));
-    if (!message.SerializeToZeroCopyStream(&stream)) {
+    const std::uint8_t* end = message.SerializeWithCachedSizesToArray(target);
+    if (static_cast<std::size_t>(end - target) != size) {
         throw SerializationError(error);
     }
 }
