@@ -17,7 +17,6 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
-#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -77,8 +76,10 @@ private:
 namespace detail {
 
 // The module's logger when a line at this level is to be written: not shutting down, level enabled.
-std::optional<log4cplus::Logger> loggerForSite(const wchar_t* moduleName, log4cplus::LogLevel level);
+// After the first call for a module name the answer takes no lock and allocates nothing.
+const log4cplus::Logger* loggerForSite(const wchar_t* moduleName, log4cplus::LogLevel level);
 
+// Writes the line unless the log has begun to shut down; shutdown waits for lines being written.
 void writeLogLine(const log4cplus::Logger& logger, log4cplus::LogLevel level, const LogText& text,
                   const char* file, int line, const char* function);
 
@@ -87,7 +88,7 @@ void writeLogLine(const log4cplus::Logger& logger, log4cplus::LogLevel level, co
 
 #define SENVARA_LOG(module, level, message)                                                          \
     do {                                                                                             \
-        if (const auto senvaraLogger_ = ::Qelt::Senvara::detail::loggerForSite(module, level)) {     \
+        if (const auto* senvaraLogger_ = ::Qelt::Senvara::detail::loggerForSite(module, level)) {    \
             ::Qelt::Senvara::LogText senvaraLogText_;                                                \
             senvaraLogText_ << message;                                                              \
             ::Qelt::Senvara::detail::writeLogLine(*senvaraLogger_, level, senvaraLogText_, __FILE__, \

@@ -13,6 +13,8 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 #include "support/logging/Log.h"
 #include "support/platform/Environment.h"
@@ -31,12 +33,33 @@ constexpr const char* linePattern = "%r [%i] [%t] [%p] [%D{%d %b %Y %H:%M:%S:%q}
 // Read by every log site without a lock, also while other threads shut the log down; trivially
 // destructible, so it stays readable through the static destructors at exit.
 std::atomic<bool> shuttingDown{false};
+// Lines being handed to log4cplus; shutdown waits for them after raising shuttingDown, and a writer
+// raises this before it looks at shuttingDown, so no line is written once shutdown goes on.
+std::atomic<unsigned> linesInFlight{0};
+
+// A module's logger and the level set on it, which log sites compare without a lock.
+struct ModuleLog {
+    explicit ModuleLog(log4cplus::Logger logger) : logger(std::move(logger)) {}
+
+    log4cplus::Logger logger;
+    std::atomic<log4cplus::LogLevel> level{log4cplus::NOT_SET_LOG_LEVEL};
+};
+
+// Modules as log sites name them, by the address of the name: filled in order under the state's lock,
+// read without it. Names beyond the table are looked up under the lock.
+struct KnownSite {
+    std::atomic<const wchar_t*> name{nullptr};
+    std::atomic<ModuleLog*> module{nullptr};
+};
+constexpr std::size_t knownSiteCount = 16;
+KnownSite knownSites[knownSiteCount];
 
 struct LogState {
-    // Guards the table and the appender. Recursive: setting up a module logs through the logging module,
-    // which may itself be set up on the way.
+    // Guards the table, the appender and the filling of knownSites. Recursive: setting up a module logs
+    // through the logging module, which may itself be set up on the way.
     std::recursive_mutex lock;
-    std::map<std::wstring, log4cplus::Logger> modules;
+    // Entries are never removed: log sites keep pointers to them.
+    std::map<std::wstring, std::unique_ptr<ModuleLog>> modules;
     log4cplus::SharedAppenderPtr fileAppender;
     bool exitHandlerInstalled = false;
 };
@@ -77,7 +100,7 @@ log4cplus::Logger SharedLog::getLogger(const std::wstring& moduleName, const std
     if (state().modules.find(moduleName) == state().modules.end()) {
         initializeModule(moduleName);
     }
-    return state().modules.at(moduleName);
+    return state().modules.at(moduleName)->logger;
 }
 
 void SharedLog::initialize() {
@@ -111,8 +134,13 @@ void SharedLog::initializeModule(const std::wstring& moduleName) {
             initialize();  // a module without the file would have nowhere to write
         }
         log4cplus::Logger logger = log4cplus::Logger::getInstance(loggerName(moduleName));
-        logger.setLogLevel(getLogLevelFromEnvironment());
-        state().modules.emplace(moduleName, logger);
+        const log4cplus::LogLevel level = getLogLevelFromEnvironment();
+        logger.setLogLevel(level);
+        auto& module = state().modules[moduleName];
+        if (!module) {
+            module = std::make_unique<ModuleLog>(logger);
+        }
+        module->level.store(level);
         logger.addAppender(log4cplus::SharedAppenderPtr(
             new log4cplus::AsyncAppender(state().fileAppender, asyncQueueLength)));
     }
@@ -145,12 +173,16 @@ bool SharedLog::isShuttingDown() {
 void SharedLog::shutdown() {
     std::lock_guard<std::recursive_mutex> guard(state().lock);
     shuttingDown.store(true);
-    for (auto& [name, logger] : state().modules) {
+    // Lines already being written finish first; their appenders' workers still run and drain them.
+    while (linesInFlight.load() != 0) {
+        std::this_thread::yield();
+    }
+    for (auto& [name, module] : state().modules) {
         // Closing an asynchronous appender writes out what its queue still holds and ends its worker.
-        for (auto& appender : logger.getAllAppenders()) {
+        for (auto& appender : module->logger.getAllAppenders()) {
             appender->close();
         }
-        logger.removeAllAppenders();
+        module->logger.removeAllAppenders();
     }
     log4cplus::threadCleanup();
     log4cplus::deinitialize();
@@ -170,24 +202,76 @@ void LogText::appendUtf8(std::string_view text) {
 
 namespace detail {
 
-std::optional<log4cplus::Logger> loggerForSite(const wchar_t* moduleName, log4cplus::LogLevel level) {
-    if (SharedLog::isShuttingDown()) {
-        return std::nullopt;
-    }
-    try {
-        log4cplus::Logger logger = SharedLog::getLogger(moduleName, logFileName);
-        if (!logger.isEnabledFor(level)) {
-            return std::nullopt;
+namespace {
+
+ModuleLog* knownModule(const wchar_t* moduleName) {
+    for (KnownSite& site : knownSites) {
+        const wchar_t* name = site.name.load(std::memory_order_acquire);
+        if (name == moduleName) {
+            return site.module.load(std::memory_order_relaxed);
         }
-        return logger;
-    } catch (const std::logic_error&) {
-        return std::nullopt;  // shutdown began between the test above and getLogger
+        if (name == nullptr) {
+            break;
+        }
     }
+    return nullptr;
+}
+
+// The first call for a name: sets the module up and remembers it for the name's address.
+ModuleLog* setUpModule(const wchar_t* moduleName) {
+    try {
+        SharedLog::getLogger(moduleName, logFileName);
+    } catch (const std::logic_error&) {
+        return nullptr;  // shutdown began meanwhile
+    }
+    std::lock_guard<std::recursive_mutex> guard(state().lock);
+    if (ModuleLog* known = knownModule(moduleName)) {
+        return known;
+    }
+    ModuleLog* module = state().modules.at(moduleName).get();
+    for (KnownSite& site : knownSites) {
+        if (site.name.load(std::memory_order_relaxed) == nullptr) {
+            site.module.store(module, std::memory_order_relaxed);
+            site.name.store(moduleName, std::memory_order_release);
+            break;
+        }
+    }
+    return module;
+}
+
+// Lowers linesInFlight however the write ends.
+class LineInFlight {
+public:
+    LineInFlight() { linesInFlight.fetch_add(1); }
+    ~LineInFlight() { linesInFlight.fetch_sub(1); }
+    LineInFlight(const LineInFlight&) = delete;
+    LineInFlight& operator=(const LineInFlight&) = delete;
+};
+
+}  // namespace
+
+const log4cplus::Logger* loggerForSite(const wchar_t* moduleName, log4cplus::LogLevel level) {
+    if (shuttingDown.load(std::memory_order_relaxed)) {
+        return nullptr;
+    }
+    ModuleLog* module = knownModule(moduleName);
+    if (module == nullptr) {
+        module = setUpModule(moduleName);
+    }
+    if (module == nullptr || level < module->level.load(std::memory_order_relaxed)) {
+        return nullptr;
+    }
+    return &module->logger;
 }
 
 void writeLogLine(const log4cplus::Logger& logger, log4cplus::LogLevel level, const LogText& text,
                   const char* file, int line, const char* function) {
-    logger.forcedLog(level, Utils::toNarrowStringReplacingInvalid(text.str()), file, line, function);
+    const std::string message = Utils::toNarrowStringReplacingInvalid(text.str());
+    const LineInFlight inFlight;
+    if (shuttingDown.load() || !logger.isEnabledFor(level)) {
+        return;
+    }
+    logger.forcedLog(level, message, file, line, function);
 }
 
 }  // namespace detail
