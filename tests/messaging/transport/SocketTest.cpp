@@ -131,10 +131,20 @@ TEST_F(SocketTest, WakeUpFromAnotherThreadEndsABlockedReceive) {
 }
 
 TEST_F(SocketTest, CloseFromAnotherThreadEndsABlockedReceive) {
-    std::thread reader([this] { client_->recv(-1); });
+    // The reader usually blocks before the close; on a loaded machine it may only start its receive
+    // after it, which refuses with TransportError. Either way the receive must end.
+    std::atomic<bool> endedWithoutFrame{false};
+    std::thread reader([this, &endedWithoutFrame] {
+        try {
+            endedWithoutFrame = client_->recv(-1) == nullptr;
+        } catch (const TransportError&) {
+            endedWithoutFrame = true;
+        }
+    });
     std::this_thread::sleep_for(50ms);
     client_->close();
     runBounded([&reader] { reader.join(); }, 10s, "the receive ended by close");
+    EXPECT_TRUE(endedWithoutFrame);
     EXPECT_FALSE(client_->isConnected());
 }
 
