@@ -1,0 +1,283 @@
+#include "senvara/Client.h"
+
+#include <exception>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+#include "senvara/NerimConnection.h"
+#include "support/errors/Errors.h"
+#include "support/logging/Log.h"
+
+namespace Qelt::Senvara {
+
+using Abi::IMessage;
+using Abi::MessageType;
+
+namespace {
+
+// The name of every client's reader thread (at most 15 bytes, the limit of thread names here).
+constexpr char readerThreadName[] = "SenvaraReader";
+
+constexpr char readErrorText[] = "Unexpected exception when reading channel ";
+
+}  // namespace
+
+Client::Client(std::unique_ptr<NerimConnection> connection, std::function<void(State)> onStateChange)
+    : ThreadOwner(readerThreadName), connection_(std::move(connection)), onStateChange_(std::move(onStateChange)) {
+    if (!connection_) {
+        SENVARA_LOG_WARN(clientLogModule, "A connection was not passed to the client.");
+        throw std::invalid_argument("invalid parameters, no connection");
+    }
+    if (!onStateChange_) {
+        SENVARA_LOG_WARN(clientLogModule, "Nullptr given to client for onStateChange callback");
+        throw std::invalid_argument("invalid parameters, nullptr cannot be supplied as onStateChange for client");
+    }
+}
+
+Client::~Client() {
+    const bool onReader = getThreadId() == std::this_thread::get_id();
+    if (stateCallbacksRunning_.load() > 0) {
+        SENVARA_LOG_ERROR(clientLogModule,
+                          "A client is being destroyed while its state callback runs; this is not supported");
+    }
+    // The reader must be gone before the members it uses; the ThreadOwner base would join only after
+    // this part of the object is destroyed. On the reader itself (a data callback destroying its
+    // client) it cannot be joined: it sees alive_ cleared and leaves without touching the client.
+    alive_->store(false);
+    stop();
+    try {
+        interruptRecv();
+    } catch (const std::exception& error) {
+        SENVARA_LOG_WARN(clientLogModule, "Could not wake the reader while destroying the client: " << error.what());
+    } catch (...) {
+        SENVARA_LOG_WARN(clientLogModule, "Could not wake the reader while destroying the client: unknown error");
+    }
+    if (!onReader) {
+        join();
+    }
+}
+
+Client::Result Client::startClient() {
+    std::lock_guard<std::recursive_mutex> stateGuard(stateLock_);
+    const State previous = state_.load();
+    if (previous != State::PAUSED) {
+        return previous == State::DISCONNECTED ? Result::DISCONNECTED : Result::ALREADY_RUNNING;
+    }
+    state_.store(State::RUNNING);
+    try {
+        std::lock_guard<std::mutex> sendGuard(sendLock_);
+        connection_->send(std::make_shared<Abi::SubscriptionList>(subscriptions_));
+    } catch (...) {
+        // The reader was not started and nothing was reported: stay startable.
+        state_.store(previous);
+        throw;
+    }
+    start();
+    reportState();
+    return Result::SUCCESS;
+}
+
+Client::Result Client::pauseClient() {
+    std::lock_guard<std::recursive_mutex> stateGuard(stateLock_);
+    const State current = state_.load();
+    if (current != State::RUNNING) {
+        return current == State::DISCONNECTED ? Result::DISCONNECTED : Result::NOT_RUNNING;
+    }
+    state_.store(State::PAUSED);
+    {
+        std::lock_guard<std::mutex> sendGuard(sendLock_);
+        connection_->send(std::make_shared<Abi::SubscriptionList>());
+    }
+    reportState();
+    return Result::SUCCESS;
+}
+
+Client::Result Client::disconnectClient() {
+    std::lock_guard<std::recursive_mutex> stateGuard(stateLock_);
+    if (state_.load() == State::DISCONNECTED) {
+        return Result::DISCONNECTED;
+    }
+    state_.store(State::DISCONNECTED);
+    stop();
+    // A failed wake-up or STOP must not leave callbacks behind: finish the teardown, then report the
+    // first failure.
+    std::exception_ptr failure;
+    try {
+        interruptRecv();
+        connection_->send(std::make_shared<Abi::ModuleControlSignal>(Abi::ModuleSignal::STOP));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    clearCallbacks();
+    reportState();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    return Result::SUCCESS;
+}
+
+Client::Result Client::setSubscriptions(const Abi::SubscriptionList& subscriptions) {
+    Abi::SubscriptionList expanded = Abi::expandSubscriptions(subscriptions);
+    std::lock_guard<std::mutex> sendGuard(sendLock_);
+    if (state_.load() == State::DISCONNECTED) {
+        return Result::DISCONNECTED;
+    }
+    subscriptions_ = expanded;
+    if (state_.load() == State::RUNNING) {
+        connection_->send(std::make_shared<Abi::SubscriptionList>(subscriptions_));
+    }
+    return Result::SUCCESS;
+}
+
+void Client::clearCallbacks() {
+    std::unique_lock<std::shared_mutex> guard(callbackLock_);
+    callbacks_.clear();
+}
+
+Client::Result Client::startDataRecord(std::function<void(std::shared_ptr<Abi::DataVaultResult>)> callback) {
+    if (!callback) {
+        return Result::FAILED;
+    }
+    const State current = state_.load();
+    if (current != State::RUNNING) {
+        return current == State::DISCONNECTED ? Result::DISCONNECTED : Result::NOT_RUNNING;
+    }
+    if (registerCallback<Abi::DataVaultResult>(callback) != Result::SUCCESS) {
+        SENVARA_LOG_WARN(clientLogModule, "Error starting dataVault record, failed register callback");
+        return Result::FAILED;
+    }
+    try {
+        connection_->send(std::make_shared<Abi::DataVaultAction>(Abi::DataVaultActionType::START_RECORDING));
+    } catch (...) {
+        SENVARA_LOG_WARN(clientLogModule, "Error starting dataVault record, failed to send requests.");
+        return Result::FAILED;
+    }
+    return Result::SUCCESS;
+}
+
+Client::Result Client::stopDataRecord() {
+    const State current = state_.load();
+    if (current != State::RUNNING) {
+        return current == State::DISCONNECTED ? Result::DISCONNECTED : Result::NOT_RUNNING;
+    }
+    try {
+        connection_->send(std::make_shared<Abi::DataVaultAction>(Abi::DataVaultActionType::STOP_RECORDING));
+    } catch (...) {
+        SENVARA_LOG_WARN(clientLogModule, "Error stopping dataVault record, failed to send requests.");
+        return Result::FAILED;
+    }
+    return Result::SUCCESS;
+}
+
+Client::State Client::getClientState() const {
+    return state_.load();
+}
+
+void Client::run() {
+    // Held by the reader itself: alive_ may be destroyed with the client inside a data callback.
+    const std::shared_ptr<std::atomic<bool>> alive = alive_;
+    while (alive->load() && isRunning()) {
+        readChannel();
+    }
+}
+
+void Client::readChannel() {
+    const std::shared_ptr<std::atomic<bool>> alive = alive_;
+    try {
+        handleMessage(connection_->receive(-1));
+    } catch (const Abi::NotConnectedError& error) {
+        SENVARA_LOG_WARN(clientLogModule, "Connection to runtime lost: " << error.what() << ". Stopping client.");
+        if (!alive->load()) {
+            return;
+        }
+        std::lock_guard<std::recursive_mutex> stateGuard(stateLock_);
+        stop();
+        state_.store(State::DISCONNECTED);
+        reportStateFromReader();
+    } catch (const std::exception& error) {
+        SENVARA_LOG_ERROR(clientLogModule, readErrorText << error.what());
+    } catch (...) {
+        // Only a callback can throw something else; it must not end the process.
+        SENVARA_LOG_ERROR(clientLogModule, readErrorText << "(not a std::exception)");
+    }
+}
+
+void Client::handleMessage(std::shared_ptr<const IMessage> message) {
+    if (!message) {
+        return;
+    }
+    const MessageType type = Abi::getMessageType(*message);
+    if (type == MessageType::ModuleControlSignal) {
+        const auto signal = connection_->convert<Abi::ModuleControlSignal>(message);
+        if (signal->getSignal() == Abi::ModuleSignal::STOP) {
+            std::lock_guard<std::recursive_mutex> stateGuard(stateLock_);
+            stop();
+            state_.store(State::DISCONNECTED);
+            reportState();
+        }
+        return;
+    }
+    if (state_.load() != State::RUNNING) {
+        return;
+    }
+    {
+        std::unique_lock<std::shared_mutex> guard(latestLock_);
+        latest_[type] = message;
+    }
+    MessageCallback callback;
+    {
+        std::unique_lock<std::shared_mutex> guard(callbackLock_);
+        const auto found = callbacks_.find(type);
+        if (found != callbacks_.end()) {
+            callback = found->second;
+        }
+    }
+    if (callback) {
+        // Our own reference: the callback may destroy the client, and with it connection_.
+        const std::shared_ptr<NerimConnection> connection = connection_;
+        callback(*connection, std::move(message));
+    }
+}
+
+void Client::interruptRecv() {
+    if (connection_) {
+        connection_->interruptRecv();
+    }
+}
+
+void Client::reportState() {
+    ++stateCallbacksRunning_;
+    try {
+        onStateChange_(state_.load());
+    } catch (...) {
+        --stateCallbacksRunning_;
+        throw;
+    }
+    --stateCallbacksRunning_;
+}
+
+void Client::reportStateFromReader() {
+    // Called from the reader's handler for a lost connection, where no outer handler would catch what
+    // the callback throws.
+    try {
+        reportState();
+    } catch (const std::exception& error) {
+        SENVARA_LOG_ERROR(clientLogModule, readErrorText << error.what());
+    } catch (...) {
+        SENVARA_LOG_ERROR(clientLogModule, readErrorText << "(not a std::exception)");
+    }
+}
+
+void Client::setCallback(MessageType type, MessageCallback callback) {
+    std::unique_lock<std::shared_mutex> guard(callbackLock_);
+    callbacks_[type] = std::move(callback);
+}
+
+std::shared_ptr<const IMessage> Client::latestFrame(MessageType type) {
+    std::shared_lock<std::shared_mutex> guard(latestLock_);
+    const auto found = latest_.find(type);
+    return found == latest_.end() ? nullptr : found->second;
+}
+
+}  // namespace Qelt::Senvara

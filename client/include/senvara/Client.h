@@ -1,0 +1,113 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+
+#include "abi/messages/IMessage.h"
+#include "abi/messages/MessageClassList.h"
+#include "support/utils/ThreadOwner.h"
+
+namespace Qelt::Senvara {
+
+class NerimConnection;
+
+// The application's handle on one connection to the runtime service: subscriptions, typed callbacks,
+// the latest value of each message type, data-vault recordings.
+//
+// Threads: data callbacks run on the client's reader thread, one at a time, with no client lock held.
+// The state callback runs on the reader thread for a STOP from the runtime or a lost connection, and
+// on the calling thread for startClient, pauseClient and disconnectClient; the client's state lock is
+// held while it runs, so it may call the client again on its thread but must not wait for another
+// thread that calls the client. Callbacks should throw only exceptions derived from std::exception;
+// anything they throw on the reader thread is logged and the reader goes on.
+//
+// Destruction: destroying the client stops, wakes and joins its reader. A data callback may destroy
+// its client (the reader then ends after the callback returns). A client must NOT be destroyed from
+// its state callback, nor while another thread is inside one of its operations: that is detected
+// where it can be and logged at ERROR, but the behaviour is undefined.
+class Client : public Qelt::Utils::ThreadOwner {
+public:
+    enum class State : std::uint8_t { PAUSED = 0, RUNNING = 1, DISCONNECTED = 2 };
+    enum class Result : std::uint8_t { SUCCESS = 0, DISCONNECTED = 1, ALREADY_RUNNING = 2, NOT_RUNNING = 3, FAILED = 4 };
+
+    // The latest message of a type: value is a default-constructed T when valid is false.
+    template <typename T>
+    struct LatestData {
+        T value;
+        bool valid = false;
+    };
+
+    // Throws std::invalid_argument on a null connection or an empty callback. The client starts
+    // PAUSED, sends nothing and has no reader thread until startClient.
+    Client(std::unique_ptr<NerimConnection> connection, std::function<void(State)> onStateChange);
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+    ~Client() override;
+
+    // PAUSED -> RUNNING: sends the stored subscriptions and starts the reader (once per client).
+    Result startClient();
+    // RUNNING -> PAUSED: sends an empty subscription list; the reader drops data frames meanwhile.
+    Result pauseClient();
+    // -> DISCONNECTED for good: stops and wakes the reader, sends STOP, drops every callback. Does not
+    // join the reader; the destructor does.
+    Result disconnectClient();
+    // Stores the list (a subscription of type 0 stands for every subscribable type) and sends it at
+    // once when RUNNING, else on the next startClient.
+    Result setSubscriptions(const Abi::SubscriptionList& subscriptions);
+    void clearCallbacks();
+    // Asks the runtime to start a recording; the callback receives its DataVaultResult answers and
+    // replaces any DataVaultResult callback registered before. RUNNING only.
+    Result startDataRecord(std::function<void(std::shared_ptr<Abi::DataVaultResult>)> callback);
+    Result stopDataRecord();
+    State getClientState() const;
+
+    // One callback per message type; the last registration wins. Instantiated for AudioFrame,
+    // CameraImage, CognitiveLoad, CognitiveLoadInputFeature, DataVaultResult, Expression, EyeTracking,
+    // FacialEMGFrame, HeartRate, HeartRateVariability, IMUFrame, PPGFrame, SceneColorFrame and
+    // SubscriptionResultList.
+    template <typename T>
+    Result registerCallback(std::function<void(std::shared_ptr<T>)> callback);
+
+    // The last message of T received while RUNNING, decoded anew on each call. Instantiated for the
+    // classes of registerCallback but CognitiveLoadInputFeature.
+    template <typename T>
+    LatestData<T> getLatestData();
+
+protected:
+    void run() override;
+    virtual void interruptRecv();
+    virtual void readChannel();
+    virtual void handleMessage(std::shared_ptr<const Abi::IMessage> message);
+
+private:
+    using MessageCallback = std::function<void(const NerimConnection&, std::shared_ptr<const Abi::IMessage>)>;
+
+    void setCallback(Abi::MessageType type, MessageCallback callback);
+    std::shared_ptr<const Abi::IMessage> latestFrame(Abi::MessageType type);
+    // The state callback with the current state; the caller holds stateLock_.
+    void reportState();
+    // The same on the reader thread, where nothing it throws may leave the thread.
+    void reportStateFromReader();
+
+    std::shared_ptr<NerimConnection> connection_;
+    std::shared_mutex callbackLock_;  // guards callbacks_; always taken exclusively
+    std::map<Abi::MessageType, MessageCallback> callbacks_;
+    std::function<void(State)> onStateChange_;
+    Abi::SubscriptionList subscriptions_;
+    std::atomic<State> state_{State::PAUSED};
+    std::shared_mutex latestLock_;  // guards latest_: exclusive for the reader's stores, shared for getters
+    std::mutex sendLock_;           // guards subscriptions_ and every send of a SubscriptionList
+    std::recursive_mutex stateLock_;  // serialises state transitions; held while onStateChange_ runs
+    std::map<Abi::MessageType, std::shared_ptr<const Abi::IMessage>> latest_;
+    // Cleared first thing in the destructor; the reader keeps its own reference, so a data callback
+    // that destroyed the client lets the reader leave without touching the freed client.
+    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+    std::atomic<int> stateCallbacksRunning_{0};  // to detect destruction from inside the state callback
+};
+
+}  // namespace Qelt::Senvara
