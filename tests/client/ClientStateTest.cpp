@@ -1,0 +1,190 @@
+// The client's state machine, its refusals and its failure paths, over transports that fail on demand.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "senvara/Client.h"
+#include "senvara/NerimConnection.h"
+#include "support/errors/Errors.h"
+#include "tests/client/ScriptedTransports.h"
+#include "tests/common/LogCapture.h"
+
+namespace Qelt::Senvara {
+namespace {
+
+using Abi::MessageType;
+using State = Client::State;
+using Result = Client::Result;
+using Testing::LogCapture;
+using Testing::TransportScript;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class ClientStates : public ::testing::Test {
+protected:
+    std::unique_ptr<Client> makeClient() {
+        auto connection = std::make_unique<NerimConnection>(Testing::makeScriptedChannel(script_), currentAbiVersion());
+        return std::make_unique<Client>(std::move(connection), [this](State state) { states_.push_back(state); });
+    }
+    static semver::version currentAbiVersion() { return Abi::currentAbiVersion; }
+
+    std::shared_ptr<TransportScript> script_ = std::make_shared<TransportScript>();
+    std::vector<State> states_;  // the state callback runs on this thread in these tests
+};
+
+TEST_F(ClientStates, ConstructorRefusesAMissingConnectionBeforeAMissingCallback) {
+    LogCapture log(clientLogModule);
+    try {
+        Client client(nullptr, nullptr);
+        FAIL() << "no exception";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "invalid parameters, no connection");
+    }
+    auto connection = std::make_unique<NerimConnection>(Testing::makeScriptedChannel(script_), currentAbiVersion());
+    try {
+        Client client(std::move(connection), nullptr);
+        FAIL() << "no exception";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "invalid parameters, nullptr cannot be supplied as onStateChange for client");
+    }
+    EXPECT_THAT(log.messagesAt(log4cplus::WARN_LOG_LEVEL),
+                ElementsAre("A connection was not passed to the client.",
+                            "Nullptr given to client for onStateChange callback"));
+}
+
+TEST_F(ClientStates, NewClientIsPausedAndRefusesWhatNeedsRunning) {
+    auto client = makeClient();
+    EXPECT_EQ(client->getClientState(), State::PAUSED);
+    EXPECT_EQ(client->pauseClient(), Result::NOT_RUNNING);
+    EXPECT_EQ(client->startDataRecord([](std::shared_ptr<Abi::DataVaultResult>) {}), Result::NOT_RUNNING);
+    EXPECT_EQ(client->startDataRecord(nullptr), Result::FAILED);
+    EXPECT_EQ(client->stopDataRecord(), Result::NOT_RUNNING);
+    EXPECT_EQ(client->registerCallback<Abi::HeartRate>(nullptr), Result::FAILED);
+    EXPECT_EQ(client->registerCallback<Abi::HeartRate>([](std::shared_ptr<Abi::HeartRate>) {}), Result::SUCCESS);
+    EXPECT_TRUE(states_.empty());
+    EXPECT_TRUE(script_->sentTypes().empty());
+}
+
+TEST_F(ClientStates, EveryOperationAfterDisconnectIsRefused) {
+    auto client = makeClient();
+    ASSERT_EQ(client->disconnectClient(), Result::SUCCESS);
+    EXPECT_EQ(client->startClient(), Result::DISCONNECTED);
+    EXPECT_EQ(client->pauseClient(), Result::DISCONNECTED);
+    EXPECT_EQ(client->disconnectClient(), Result::DISCONNECTED);
+    EXPECT_EQ(client->setSubscriptions(Abi::SubscriptionList()), Result::DISCONNECTED);
+    EXPECT_EQ(client->startDataRecord([](std::shared_ptr<Abi::DataVaultResult>) {}), Result::DISCONNECTED);
+    EXPECT_EQ(client->startDataRecord(nullptr), Result::FAILED);
+    EXPECT_EQ(client->stopDataRecord(), Result::DISCONNECTED);
+    EXPECT_EQ(client->registerCallback<Abi::HeartRate>([](std::shared_ptr<Abi::HeartRate>) {}), Result::DISCONNECTED);
+    EXPECT_EQ(client->registerCallback<Abi::HeartRate>(nullptr), Result::FAILED);
+    EXPECT_EQ(client->getClientState(), State::DISCONNECTED);
+    EXPECT_THAT(states_, ElementsAre(State::DISCONNECTED));
+}
+
+TEST_F(ClientStates, NormalDisconnectSendsTwoStops) {
+    {
+        auto client = makeClient();
+        ASSERT_EQ(client->startClient(), Result::SUCCESS);
+        EXPECT_EQ(client->startClient(), Result::ALREADY_RUNNING);
+        ASSERT_EQ(client->disconnectClient(), Result::SUCCESS);
+    }
+    EXPECT_THAT(script_->sentTypes(), ElementsAre(MessageType::SubscriptionList, MessageType::ModuleControlSignal,
+                                                  MessageType::ModuleControlSignal));
+    EXPECT_THAT(states_, ElementsAre(State::RUNNING, State::DISCONNECTED));
+}
+
+TEST_F(ClientStates, NeverStartedClientSendsOneStopWhenDestroyed) {
+    makeClient().reset();
+    EXPECT_THAT(script_->sentTypes(), ElementsAre(MessageType::ModuleControlSignal));
+    EXPECT_TRUE(states_.empty());
+}
+
+// A failed send in startClient used to leave the client RUNNING without a reader, answering
+// ALREADY_RUNNING for ever.
+TEST_F(ClientStates, StartClientWhoseSendFailsStaysStartable) {
+    auto client = makeClient();
+    script_->set(&TransportScript::failSends, true);
+    EXPECT_THROW(client->startClient(), Abi::TransportError);
+    EXPECT_EQ(client->getClientState(), State::PAUSED);
+    EXPECT_THROW(client->startClient(), Abi::TransportError);
+    script_->set(&TransportScript::failSends, false);
+    EXPECT_EQ(client->startClient(), Result::SUCCESS);
+    EXPECT_EQ(client->getClientState(), State::RUNNING);
+    EXPECT_THAT(states_, ElementsAre(State::RUNNING));
+}
+
+// A failed STOP used to skip dropping the callbacks and reporting the new state.
+TEST_F(ClientStates, DisconnectWhoseStopFailsFinishesItsCleanupThenThrows) {
+    auto client = makeClient();
+    ASSERT_EQ(client->startClient(), Result::SUCCESS);
+    script_->set(&TransportScript::failSends, true);
+    EXPECT_THROW(client->disconnectClient(), Abi::TransportError);
+    EXPECT_EQ(client->getClientState(), State::DISCONNECTED);
+    EXPECT_THAT(states_, ElementsAre(State::RUNNING, State::DISCONNECTED));
+    EXPECT_EQ(client->disconnectClient(), Result::DISCONNECTED);
+}
+
+// ~Client wakes the reader and ~NerimConnection sends STOP; either may throw, neither may leave a
+// destructor.
+TEST_F(ClientStates, DestructorsLogAFailedWakeUpAndAFailedStop) {
+    LogCapture log(clientLogModule);
+    for (const bool started : {false, true}) {
+        SCOPED_TRACE(started ? "started" : "never started");
+        auto client = makeClient();
+        if (started) {
+            ASSERT_EQ(client->startClient(), Result::SUCCESS);
+        }
+        script_->set(&TransportScript::failWakeUps, true);
+        script_->set(&TransportScript::failSends, true);
+        EXPECT_NO_THROW(client.reset());
+        script_->set(&TransportScript::failWakeUps, false);
+        script_->set(&TransportScript::failSends, false);
+    }
+    const auto warnings = log.messagesAt(log4cplus::WARN_LOG_LEVEL);
+    EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                            [](const std::string& line) {
+                                return line.find("Could not wake the reader while destroying the client: ") == 0;
+                            }),
+              2);
+    EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                            [](const std::string& line) { return line.find("Could not send STOP to the runtime: ") == 0; }),
+              2);
+}
+
+TEST_F(ClientStates, DataVaultCallsReportFailedOnlyWhenTheSendThrows) {
+    auto client = makeClient();
+    ASSERT_EQ(client->startClient(), Result::SUCCESS);
+    EXPECT_EQ(client->startDataRecord([](std::shared_ptr<Abi::DataVaultResult>) {}), Result::SUCCESS);
+    EXPECT_EQ(client->stopDataRecord(), Result::SUCCESS);
+    LogCapture log(clientLogModule);
+    script_->set(&TransportScript::failSends, true);
+    EXPECT_EQ(client->startDataRecord([](std::shared_ptr<Abi::DataVaultResult>) {}), Result::FAILED);
+    EXPECT_EQ(client->stopDataRecord(), Result::FAILED);
+    script_->set(&TransportScript::failSends, false);
+    EXPECT_THAT(log.messagesAt(log4cplus::WARN_LOG_LEVEL),
+                ElementsAre("Error starting dataVault record, failed to send requests.",
+                            "Error stopping dataVault record, failed to send requests."));
+}
+
+TEST_F(ClientStates, SubscriptionsAreSentOnlyWhileRunning) {
+    auto client = makeClient();
+    Abi::SubscriptionList list;
+    list.getSubscriptions().push_back(Abi::Subscription::forType<Abi::CognitiveLoad>());
+    ASSERT_EQ(client->setSubscriptions(list), Result::SUCCESS);
+    EXPECT_TRUE(script_->sentTypes().empty());
+    ASSERT_EQ(client->startClient(), Result::SUCCESS);
+    ASSERT_EQ(client->setSubscriptions(list), Result::SUCCESS);
+    ASSERT_EQ(client->pauseClient(), Result::SUCCESS);
+    ASSERT_EQ(client->setSubscriptions(list), Result::SUCCESS);
+    EXPECT_THAT(script_->sentTypes(),
+                ElementsAre(MessageType::SubscriptionList, MessageType::SubscriptionList, MessageType::SubscriptionList));
+    EXPECT_THAT(states_, ElementsAre(State::RUNNING, State::PAUSED));
+}
+
+}  // namespace
+}  // namespace Qelt::Senvara
