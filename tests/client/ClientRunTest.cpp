@@ -362,7 +362,10 @@ TEST_P(RuntimeVanishes, ClientReportsOneDisconnectAndItsReaderEnds) {
     destroyWithinBound(client);
     EXPECT_THAT(states->items(), ElementsAre(State::RUNNING, State::DISCONNECTED));
     EXPECT_EQ(states->threads()[1], reader);
-    EXPECT_EQ(ratesOf(frames->items()), upTo(10));
+    // The runtime discards what its sockets still hold when it vanishes: a prefix of its 10 frames.
+    const auto rates = ratesOf(frames->items());
+    EXPECT_LE(rates.size(), 10u);
+    EXPECT_EQ(rates, upTo(static_cast<std::uint32_t>(rates.size())));
     const auto errors = log.errors();
     if (behaviour == OnDisconnect::Record) {
         EXPECT_THAT(errors, ::testing::IsEmpty());

@@ -118,10 +118,16 @@ const std::vector<ConnectCase> connectCases = {
 INSTANTIATE_TEST_SUITE_P(StandinRuntime, Connecting, ::testing::ValuesIn(connectCases),
                          [](const ::testing::TestParamInfo<ConnectCase>& info) { return info.param.name; });
 
-// The runtime closes its data sockets instead of sending READY: the 40 s receive ends at once.
+// The runtime closes its data sockets instead of sending READY: the 40 s receive ends at once with the
+// transport's error, passed on unchanged.
 TEST(WaitForReady, RuntimeThatVanishesEndsTheWait) {
     StandinRuntime runtime({"--ready", "vanish"});
-    EXPECT_ANY_THROW(NerimConnection("handshakeTest", runtime.port()));
+    try {
+        NerimConnection connection("handshakeTest", runtime.port());
+        ADD_FAILURE() << "no exception";
+    } catch (const Abi::NotConnectedError& error) {
+        EXPECT_STREQ(error.what(), "ZMQ Socket not connected.");
+    }
     EXPECT_TRUE(Testing::servedCleanly(runtime.finish()));
 }
 
