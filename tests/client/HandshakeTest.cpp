@@ -118,16 +118,20 @@ const std::vector<ConnectCase> connectCases = {
 INSTANTIATE_TEST_SUITE_P(StandinRuntime, Connecting, ::testing::ValuesIn(connectCases),
                          [](const ::testing::TestParamInfo<ConnectCase>& info) { return info.param.name; });
 
-// The runtime closes its data sockets instead of sending READY: the 40 s receive ends at once with the
-// transport's error, passed on unchanged.
+// The runtime closes its data sockets instead of sending READY: the 40 s receive ends at once, empty
+// when the disconnection wakes it, or with the transport's error when it was seen before.
 TEST(WaitForReady, RuntimeThatVanishesEndsTheWait) {
     StandinRuntime runtime({"--ready", "vanish"});
+    std::string error = "no exception";
     try {
         NerimConnection connection("handshakeTest", runtime.port());
-        ADD_FAILURE() << "no exception";
-    } catch (const Abi::NotConnectedError& error) {
-        EXPECT_STREQ(error.what(), "ZMQ Socket not connected.");
+    } catch (const Abi::NotConnectedError& caught) {
+        error = caught.what();
+    } catch (const Abi::ProtocolError& caught) {
+        error = caught.what();
     }
+    EXPECT_THAT(error, ::testing::AnyOf("Received message is nullptr while waiting for Module Signal Ready",
+                                        "ZMQ Socket not connected."));
     EXPECT_TRUE(Testing::servedCleanly(runtime.finish()));
 }
 
