@@ -2,8 +2,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -13,6 +11,7 @@
 
 #include "senvara/ClientBuilder.h"
 #include "support/errors/Errors.h"
+#include "support/logging/Log.h"
 #include "tests/client/ClientTestSupport.h"
 #include "tests/common/FileContents.h"
 #include "tests/common/LoopbackSocket.h"
@@ -113,6 +112,9 @@ TEST_F(AsyncCreation, EmptyStateCallbackFailsAfterConnecting) {
 TEST_F(AsyncCreation, AbandonedHandleStillConnectsAndStops) {
     StandinRuntime runtime({});
     configurePort(static_cast<std::uint16_t>(runtime.port()));
+    // The log modules' appender threads stay for the process's life: have them before counting.
+    SharedLog::getLogger(clientLogModule, logFileName);
+    SharedLog::getLogger(abiLogModule, logFileName);
     const std::size_t threadsBefore = threadCount();
     startClientAsync("asyncTest", Testing::recordInto(states_)).reset();
     EXPECT_TRUE(Testing::waitForLine(runtime, "sent READY"));
