@@ -21,6 +21,11 @@ constexpr char readerThreadName[] = "SenvaraReader";
 
 constexpr char readErrorText[] = "Unexpected exception when reading channel ";
 
+// The refusal of an operation that needs RUNNING.
+Client::Result notRunningResult(Client::State state) {
+    return state == Client::State::DISCONNECTED ? Client::Result::DISCONNECTED : Client::Result::NOT_RUNNING;
+}
+
 }  // namespace
 
 Client::Client(std::unique_ptr<NerimConnection> connection, std::function<void(State)> onStateChange)
@@ -82,7 +87,7 @@ Client::Result Client::pauseClient() {
     std::lock_guard<std::recursive_mutex> stateGuard(stateLock_);
     const State current = state_.load();
     if (current != State::RUNNING) {
-        return current == State::DISCONNECTED ? Result::DISCONNECTED : Result::NOT_RUNNING;
+        return notRunningResult(current);
     }
     state_.store(State::PAUSED);
     {
@@ -141,7 +146,7 @@ Client::Result Client::startDataRecord(std::function<void(std::shared_ptr<Abi::D
     }
     const State current = state_.load();
     if (current != State::RUNNING) {
-        return current == State::DISCONNECTED ? Result::DISCONNECTED : Result::NOT_RUNNING;
+        return notRunningResult(current);
     }
     if (registerCallback<Abi::DataVaultResult>(callback) != Result::SUCCESS) {
         SENVARA_LOG_WARN(clientLogModule, "Error starting dataVault record, failed register callback");
@@ -159,7 +164,7 @@ Client::Result Client::startDataRecord(std::function<void(std::shared_ptr<Abi::D
 Client::Result Client::stopDataRecord() {
     const State current = state_.load();
     if (current != State::RUNNING) {
-        return current == State::DISCONNECTED ? Result::DISCONNECTED : Result::NOT_RUNNING;
+        return notRunningResult(current);
     }
     try {
         connection_->send(std::make_shared<Abi::DataVaultAction>(Abi::DataVaultActionType::STOP_RECORDING));
