@@ -29,14 +29,17 @@ Client::Result notRunningResult(Client::State state) {
 }  // namespace
 
 Client::Client(std::unique_ptr<NerimConnection> connection, std::function<void(State)> onStateChange)
-    : ThreadOwner(readerThreadName), connection_(std::move(connection)), onStateChange_(std::move(onStateChange)) {
+    : ThreadOwner(readerThreadName),
+      connection_(std::move(connection)),
+      onStateChange_(std::move(onStateChange)) {
     if (!connection_) {
         SENVARA_LOG_WARN(clientLogModule, "A connection was not passed to the client.");
         throw std::invalid_argument("invalid parameters, no connection");
     }
     if (!onStateChange_) {
         SENVARA_LOG_WARN(clientLogModule, "Nullptr given to client for onStateChange callback");
-        throw std::invalid_argument("invalid parameters, nullptr cannot be supplied as onStateChange for client");
+        throw std::invalid_argument(
+            "invalid parameters, nullptr cannot be supplied as onStateChange for client");
     }
 }
 
@@ -54,9 +57,11 @@ Client::~Client() {
     try {
         interruptRecv();
     } catch (const std::exception& error) {
-        SENVARA_LOG_WARN(clientLogModule, "Could not wake the reader while destroying the client: " << error.what());
+        SENVARA_LOG_WARN(clientLogModule,
+                         "Could not wake the reader while destroying the client: " << error.what());
     } catch (...) {
-        SENVARA_LOG_WARN(clientLogModule, "Could not wake the reader while destroying the client: unknown error");
+        SENVARA_LOG_WARN(clientLogModule,
+                         "Could not wake the reader while destroying the client: unknown error");
     }
     if (!onReader) {
         join();
@@ -192,7 +197,8 @@ void Client::readChannel() {
     try {
         handleMessage(connection_->receive(-1));
     } catch (const Abi::NotConnectedError& error) {
-        SENVARA_LOG_WARN(clientLogModule, "Connection to runtime lost: " << error.what() << ". Stopping client.");
+        SENVARA_LOG_WARN(clientLogModule,
+                         "Connection to runtime lost: " << error.what() << ". Stopping client.");
         if (!alive->load()) {
             return;
         }

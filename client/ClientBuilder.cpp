@@ -29,8 +29,9 @@ ClientBuilder::ClientBuilder(const std::string& clientName, std::function<void(C
     result_ = promise.get_future();
     // Detached: the handle may go first; a client nobody takes dies with the promise on this thread.
     std::thread([clientName, onStateChange = std::move(onStateChange), promise = std::move(promise),
-                 done = done_]() mutable { buildClient(clientName, onStateChange, promise, *done); })
-        .detach();
+                 done = done_]() mutable {
+        buildClient(clientName, onStateChange, promise, *done);
+    }).detach();
 }
 
 ClientBuilder::~ClientBuilder() = default;
@@ -60,7 +61,8 @@ std::unique_ptr<ClientBuilder> startClientAsync(const std::string& clientName,
     return std::make_unique<ClientBuilder>(clientName, std::move(onStateChange));
 }
 
-std::unique_ptr<Client> createClient(const std::string& clientName, std::function<void(Client::State)> onStateChange) {
+std::unique_ptr<Client> createClient(const std::string& clientName,
+                                     std::function<void(Client::State)> onStateChange) {
     std::function<void(Client::State)> callback = std::move(onStateChange);
     auto connection = std::make_unique<NerimConnection>(clientName, 0);
     return std::make_unique<Client>(std::move(connection), std::move(callback));

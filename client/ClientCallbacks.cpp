@@ -34,8 +34,9 @@ Client::LatestData<T> Client::getLatestData() {
     return LatestData<T>{T(), false};
 }
 
-#define SENVARA_CLIENT_REGISTER_CALLBACK(Class) \
-    template Client::Result Client::registerCallback<Abi::Class>(std::function<void(std::shared_ptr<Abi::Class>)>);
+#define SENVARA_CLIENT_REGISTER_CALLBACK(Class)                   \
+    template Client::Result Client::registerCallback<Abi::Class>( \
+        std::function<void(std::shared_ptr<Abi::Class>)>);
 #define SENVARA_CLIENT_GET_LATEST_DATA(Class) \
     template Client::LatestData<Abi::Class> Client::getLatestData<Abi::Class>();
 

@@ -27,11 +27,13 @@ constexpr char noResponseText[] =
     "No response from Qelt Senvara Runtime. Make sure Qelt Senvara is installed and running.";
 constexpr char noMessageText[] = "Did not receive a message while waiting for SESSION_CONTROL_SIGNAL";
 constexpr char notSessionSignalText[] = "Received message that is not a SESSION_CONTROL_SIGNAL";
-constexpr char noSignalText[] = "Did not receive a Session Control Signal while waiting for SESSION_CONTROL_SIGNAL";
+constexpr char noSignalText[] =
+    "Did not receive a Session Control Signal while waiting for SESSION_CONTROL_SIGNAL";
 constexpr char rejectedText[] = "Connection attempt to service was rejected";
 constexpr char incompatibleAbiText[] =
     "Connected to legacy runtime with incompatible abi version. Runtime must be updated.";
-constexpr char notFinalizeText[] = "Did not receive a Session Control Signal while waiting for SESSION_SIGNAL_FINALIZE";
+constexpr char notFinalizeText[] =
+    "Did not receive a Session Control Signal while waiting for SESSION_SIGNAL_FINALIZE";
 constexpr char afterCompleteText[] = "Handshaker received message after the handshake was complete";
 constexpr char nothingToSendText[] = "ClientHandshaker has no message to send";
 constexpr char channelNotBuiltText[] = "Attempted to get channel before it was finished being built";
@@ -128,7 +130,8 @@ std::unique_ptr<SessionControlSignal> ClientConnectionHandshaker::WaitForAccepte
         warnAndThrow<ProtocolError>(incompatibleAbiText);
     }
     const Abi::TransportConfig config{1, Abi::TransportLayer::TCP, Abi::SerializationLayer::PROTOBUF};
-    MessagingSystem::DataChannelBuilder builder(Abi::ConnectionIdentifier(signal->connectionId), config, context_);
+    MessagingSystem::DataChannelBuilder builder(Abi::ConnectionIdentifier(signal->connectionId), config,
+                                                context_);
     dataChannel_ = builder.BuildClientDataChannel(MessagingSystem::Uri(signal->endpointInUri),
                                                   MessagingSystem::Uri(signal->endpointOutUri));
     state_ = WAIT_FOR_FINALIZE;
@@ -150,8 +153,8 @@ std::unique_ptr<SessionControlSignal> ClientConnectionHandshaker::HandshakeCompl
     warnAndThrow<ProtocolError>(afterCompleteText);
 }
 
-std::unique_ptr<MessagingSystem::Channel> runHandshake(IClientHandshaker& handshaker,
-                                                       std::unique_ptr<MessagingSystem::Channel> sessionChannel) {
+std::unique_ptr<MessagingSystem::Channel> runHandshake(
+    IClientHandshaker& handshaker, std::unique_ptr<MessagingSystem::Channel> sessionChannel) {
     while (!handshaker.isComplete()) {
         sessionChannel->send(handshaker.getNextMessage());
         handshaker.handleMessage(sessionChannel->receive(handshaker.getTimeout()), *sessionChannel);

@@ -34,7 +34,8 @@ inline constexpr int handshakeReceiveTimeoutMs = 5000;
 class IClientHandshaker {
 public:
     // The received frame (null when nothing arrived) and the channel it came from.
-    virtual void handleMessage(std::shared_ptr<const Abi::IMessage> message, MessagingSystem::Channel& channel) = 0;
+    virtual void handleMessage(std::shared_ptr<const Abi::IMessage> message,
+                               MessagingSystem::Channel& channel) = 0;
     virtual void handleSignal(std::shared_ptr<Abi::SessionControlSignal> signal) = 0;
     virtual std::shared_ptr<Abi::SessionControlSignal> getNextMessage() = 0;
     virtual bool isComplete() = 0;
@@ -58,7 +59,8 @@ public:
     ClientConnectionHandshaker& operator=(const ClientConnectionHandshaker&) = delete;
     ~ClientConnectionHandshaker();
 
-    void handleMessage(std::shared_ptr<const Abi::IMessage> message, MessagingSystem::Channel& channel) override;
+    void handleMessage(std::shared_ptr<const Abi::IMessage> message,
+                       MessagingSystem::Channel& channel) override;
     void handleSignal(std::shared_ptr<Abi::SessionControlSignal> signal) override;
     std::shared_ptr<Abi::SessionControlSignal> getNextMessage() override;
     bool isComplete() override;
@@ -71,8 +73,10 @@ private:
     using Handler = std::unique_ptr<Abi::SessionControlSignal> (ClientConnectionHandshaker::*)(
         std::shared_ptr<Abi::SessionControlSignal>);
 
-    std::unique_ptr<Abi::SessionControlSignal> WaitForAccepted_Handler(std::shared_ptr<Abi::SessionControlSignal> signal);
-    std::unique_ptr<Abi::SessionControlSignal> WaitForFinalize_Handler(std::shared_ptr<Abi::SessionControlSignal> signal);
+    std::unique_ptr<Abi::SessionControlSignal> WaitForAccepted_Handler(
+        std::shared_ptr<Abi::SessionControlSignal> signal);
+    std::unique_ptr<Abi::SessionControlSignal> WaitForFinalize_Handler(
+        std::shared_ptr<Abi::SessionControlSignal> signal);
     std::unique_ptr<Abi::SessionControlSignal> HandshakeComplete_Handler(
         std::shared_ptr<Abi::SessionControlSignal> signal);
 
@@ -87,8 +91,8 @@ private:
 
 // Runs the handshake over the session channel, which it destroys before it returns; returns the data
 // channel. Any error ends the handshake and propagates unchanged.
-std::unique_ptr<MessagingSystem::Channel> runHandshake(IClientHandshaker& handshaker,
-                                                       std::unique_ptr<MessagingSystem::Channel> sessionChannel);
+std::unique_ptr<MessagingSystem::Channel> runHandshake(
+    IClientHandshaker& handshaker, std::unique_ptr<MessagingSystem::Channel> sessionChannel);
 
 // Both versions differ from 0.0.0 and share their major number.
 bool isAbiVersionCompatible(const semver::version& runtimeVersion, const semver::version& clientVersion);

@@ -69,7 +69,8 @@ NerimConnection::NerimConnection(const std::string& clientName, int port) {
     waitForReady();
 }
 
-NerimConnection::NerimConnection(std::unique_ptr<MessagingSystem::Channel> channel, const semver::version& abiVersion)
+NerimConnection::NerimConnection(std::unique_ptr<MessagingSystem::Channel> channel,
+                                 const semver::version& abiVersion)
     : channel_(std::move(channel)), abiVersion_(abiVersion) {
     if (!channel_) {
         throw ProtocolError("null channel provided to connection");
@@ -137,7 +138,8 @@ bool NerimConnection::send(std::shared_ptr<T> message) {
     }
     // No blank between the version and "runtime": the system's own text.
     SENVARA_LOG_WARN(clientLogModule, "Cannot send message of type " << displayName(type) << " to a "
-                                                                     << legacyAbiVersion.to_string() << "runtime");
+                                                                     << legacyAbiVersion.to_string()
+                                                                     << "runtime");
     return false;
 }
 
@@ -178,13 +180,14 @@ bool NerimConnection::isMessageTypeSupported(MessageType type) const {
     return !isLegacyRuntime() || Abi::MessageTypeTraits::isTypeSupported(abiVersion_, type);
 }
 
-Abi::SubscriptionResultList NerimConnection::makeLegacySubscriptionResults(const Abi::SubscriptionList& list) const {
+Abi::SubscriptionResultList NerimConnection::makeLegacySubscriptionResults(
+    const Abi::SubscriptionList& list) const {
     const Abi::SubscriptionList expanded = Abi::expandSubscriptionsForAbiVersion(list, legacyAbiVersion);
     const Abi::MessageVersion& legacyVersion = Abi::messageVersion1_0_0();
     Abi::SubscriptionResultList results;
     for (const Abi::Subscription& subscription : expanded.getSubscriptions()) {
-        Abi::SubscriptionResult result(Abi::SubscriptionResultType::UNKNOWN, Abi::SubscriptionResultErrorType::UNKNOWN_ERROR,
-                                       subscription);
+        Abi::SubscriptionResult result(Abi::SubscriptionResultType::UNKNOWN,
+                                       Abi::SubscriptionResultErrorType::UNKNOWN_ERROR, subscription);
         if (!Abi::MessageTypeTraits::isTypeSupported(legacyAbiVersion, subscription.getType())) {
             result.result = Abi::SubscriptionResultType::REJECTED;
             result.error = Abi::SubscriptionResultErrorType::MESSAGE_NOT_SUPPORTED;
@@ -215,8 +218,9 @@ void NerimConnection::sendLegacySubscriptions(const Abi::SubscriptionList& list)
 }
 
 // The message classes the client sends, and those it delivers to callbacks and getters.
-#define SENVARA_CONNECTION_SEND(Class) template bool NerimConnection::send<Abi::Class>(std::shared_ptr<Abi::Class>);
-#define SENVARA_CONNECTION_CONVERT(Class)                             \
+#define SENVARA_CONNECTION_SEND(Class) \
+    template bool NerimConnection::send<Abi::Class>(std::shared_ptr<Abi::Class>);
+#define SENVARA_CONNECTION_CONVERT(Class)                                      \
     template std::shared_ptr<Abi::Class> NerimConnection::convert<Abi::Class>( \
         std::shared_ptr<const Abi::IMessage>) const;
 SENVARA_CONNECTION_SEND(DataVaultAction)

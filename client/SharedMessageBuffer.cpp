@@ -18,7 +18,8 @@ SharedMessageBuffer::SharedMessageBuffer()
 SharedMessageBuffer::~SharedMessageBuffer() = default;
 
 void SharedMessageBuffer::pushMessage(const Abi::SubscriptionResultList& results) {
-    std::shared_ptr<const Abi::IMessage> framed = factory_->serializeMessage(results, bufferSenderName, std::string());
+    std::shared_ptr<const Abi::IMessage> framed =
+        factory_->serializeMessage(results, bufferSenderName, std::string());
     push(std::move(framed));
 }
 

@@ -30,8 +30,9 @@ using Testing::StateLog;
 class AsyncCreation : public ::testing::Test {
 protected:
     void configurePort(std::uint16_t port) {
-        Testing::writeFile(registry_.localMachine() / "SOFTWARE" / "Qelt" / "QeltSenvara" / "Config" / "values.json",
-                           R"({"sessionListenPort": {"type": "REG_DWORD", "data": )" + std::to_string(port) + "}}");
+        Testing::writeFile(
+            registry_.localMachine() / "SOFTWARE" / "Qelt" / "QeltSenvara" / "Config" / "values.json",
+            R"({"sessionListenPort": {"type": "REG_DWORD", "data": )" + std::to_string(port) + "}}");
     }
 
     std::string notValidText(const std::function<void()>& call) {
@@ -102,7 +103,8 @@ TEST_F(AsyncCreation, EmptyStateCallbackFailsAfterConnecting) {
         builder->get();
         FAIL() << "no exception";
     } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "invalid parameters, nullptr cannot be supplied as onStateChange for client");
+        EXPECT_STREQ(error.what(),
+                     "invalid parameters, nullptr cannot be supplied as onStateChange for client");
     }
     EXPECT_TRUE(Testing::waitForLine(runtime, "received STOP"));
     EXPECT_TRUE(Testing::servedCleanly(runtime.finish()));
@@ -142,8 +144,9 @@ TEST_F(AsyncCreation, NoRuntimeListeningIsAHandshakeError) {
         builder->get();
         FAIL() << "no exception";
     } catch (const Abi::HandshakeError& error) {
-        EXPECT_STREQ(error.what(),
-                     "No response from Qelt Senvara Runtime. Make sure Qelt Senvara is installed and running.");
+        EXPECT_STREQ(
+            error.what(),
+            "No response from Qelt Senvara Runtime. Make sure Qelt Senvara is installed and running.");
     }
     EXPECT_EQ(notValidText([&] { builder->get(); }), "Not valid");
 }

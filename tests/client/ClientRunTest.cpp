@@ -26,19 +26,20 @@ namespace {
 using Abi::MessageType;
 using State = Client::State;
 using Result = Client::Result;
+using ::testing::ElementsAre;
 using Testing::eventBound;
+using ::testing::HasSubstr;
 using Testing::LogCapture;
 using Testing::Received;
+using ::testing::SizeIs;
 using Testing::StandinRuntime;
 using Testing::StateLog;
 using Testing::subscriptionsOf;
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
-using ::testing::SizeIs;
 
 constexpr char readError[] = "Unexpected exception when reading channel ";
 
-std::unique_ptr<Client> connectClient(const StandinRuntime& runtime, const std::shared_ptr<StateLog>& states) {
+std::unique_ptr<Client> connectClient(const StandinRuntime& runtime,
+                                      const std::shared_ptr<StateLog>& states) {
     return std::make_unique<Client>(std::make_unique<NerimConnection>("clientTest", runtime.port()),
                                     Testing::recordInto(states));
 }
@@ -51,7 +52,8 @@ void destroyWithinBound(std::unique_ptr<Client>& client) {
         owned.reset();
         destroyed.set_value();
     }).detach();
-    ASSERT_EQ(done.wait_for(eventBound), std::future_status::ready) << "the client's destructor did not return";
+    ASSERT_EQ(done.wait_for(eventBound), std::future_status::ready)
+        << "the client's destructor did not return";
 }
 
 std::vector<std::uint32_t> ratesOf(const std::vector<std::shared_ptr<Abi::HeartRate>>& frames) {
@@ -79,9 +81,10 @@ TEST(RunningClient, RuntimeReceivesTheSubscriptionListAsGiven) {
     auto states = std::make_shared<StateLog>();
     auto client = connectClient(runtime, states);
     Abi::SubscriptionList list;
-    list.getSubscriptions().emplace_back(MessageType::CognitiveLoad, Abi::SensorInfo("dev", "sub", "left"), "app",
-                                         Abi::MessageVersionSemantic("1.1.0"));
-    list.getSubscriptions().emplace_back(MessageType::HeartRate, Abi::SensorInfo(), "", Abi::anyMessageVersion());
+    list.getSubscriptions().emplace_back(MessageType::CognitiveLoad, Abi::SensorInfo("dev", "sub", "left"),
+                                         "app", Abi::MessageVersionSemantic("1.1.0"));
+    list.getSubscriptions().emplace_back(MessageType::HeartRate, Abi::SensorInfo(), "",
+                                         Abi::anyMessageVersion());
     ASSERT_EQ(client->setSubscriptions(list), Result::SUCCESS);
     ASSERT_EQ(client->startClient(), Result::SUCCESS);
     ASSERT_TRUE(Testing::waitForLine(runtime, "sent SubscriptionResultList 2"));
@@ -99,10 +102,12 @@ TEST(RunningClient, RuntimeReceivesTheSubscriptionListAsGiven) {
               "location=\"left\"] [type=3 range=\"\" sender=\"\" id=\"\" subId=\"\" location=\"\"]");
     std::string wildcard = "received SubscriptionList 12";
     for (const int type : {3, 9, 18, 21, 22, 29, 32, 36, 37, 39, 41, 42}) {
-        wildcard += " [type=" + std::to_string(type) + " range=\"\" sender=\"\" id=\"\" subId=\"\" location=\"\"]";
+        wildcard +=
+            " [type=" + std::to_string(type) + " range=\"\" sender=\"\" id=\"\" subId=\"\" location=\"\"]";
     }
     EXPECT_EQ(lists[1], wildcard);
-    EXPECT_EQ(Testing::countLinesStartingWith(runtime, "received STOP"), 2u) << "one STOP from disconnectClient, one from the connection";
+    EXPECT_EQ(Testing::countLinesStartingWith(runtime, "received STOP"), 2u)
+        << "one STOP from disconnectClient, one from the connection";
 }
 
 struct ResultCase {
@@ -143,13 +148,15 @@ TEST_P(SubscriptionResults, ReachTheirCallbackInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     StandinRuntime, SubscriptionResults,
-    ::testing::Values(
-        ResultCase{"approve", Abi::SubscriptionResultType::APPROVED, Abi::SubscriptionResultErrorType::SUCCESS_NO_ERROR},
-        ResultCase{"reject", Abi::SubscriptionResultType::REJECTED,
-                   Abi::SubscriptionResultErrorType::SPECIFIED_VERSION_NOT_AVAILABLE_ERROR},
-        ResultCase{"pending", Abi::SubscriptionResultType::PENDING, Abi::SubscriptionResultErrorType::SUCCESS_NO_ERROR},
-        // Values outside the schema's lists arrive as 0.
-        ResultCase{"unknown", Abi::SubscriptionResultType::UNKNOWN, Abi::SubscriptionResultErrorType::UNKNOWN_ERROR}),
+    ::testing::Values(ResultCase{"approve", Abi::SubscriptionResultType::APPROVED,
+                                 Abi::SubscriptionResultErrorType::SUCCESS_NO_ERROR},
+                      ResultCase{"reject", Abi::SubscriptionResultType::REJECTED,
+                                 Abi::SubscriptionResultErrorType::SPECIFIED_VERSION_NOT_AVAILABLE_ERROR},
+                      ResultCase{"pending", Abi::SubscriptionResultType::PENDING,
+                                 Abi::SubscriptionResultErrorType::SUCCESS_NO_ERROR},
+                      // Values outside the schema's lists arrive as 0.
+                      ResultCase{"unknown", Abi::SubscriptionResultType::UNKNOWN,
+                                 Abi::SubscriptionResultErrorType::UNKNOWN_ERROR}),
     [](const ::testing::TestParamInfo<ResultCase>& info) { return info.param.policy; });
 
 TEST(RunningClient, PauseSendsAnEmptyListAndStartSendsTheStoredOneAgain) {
@@ -170,7 +177,8 @@ TEST(RunningClient, PauseSendsAnEmptyListAndStartSendsTheStoredOneAgain) {
     EXPECT_EQ(lists[0], lists[2]);
     EXPECT_EQ(lists[1], "received SubscriptionList 0");
     EXPECT_THAT(states->items(), ElementsAre(State::RUNNING, State::PAUSED, State::RUNNING));
-    EXPECT_EQ(Testing::countLinesStartingWith(runtime, "received STOP"), 1u) << "destroying a running client sends the connection's STOP";
+    EXPECT_EQ(Testing::countLinesStartingWith(runtime, "received STOP"), 1u)
+        << "destroying a running client sends the connection's STOP";
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -196,32 +204,55 @@ inline constexpr char expressionStream[] = "Expression";
 inline constexpr char cameraImageStream[] = "CameraImage";
 
 // The value that carries the frame's index in the stand-in's stream.
-double mainValue(const Abi::CognitiveLoad& message) { return message.cognitiveLoad; }
-double mainValue(const Abi::CognitiveLoadInputFeature& message) { return message.features.valuesFlat.at(0); }
-double mainValue(const Abi::HeartRate& message) { return message.rate; }
-double mainValue(const Abi::HeartRateVariability& message) { return message.sdnn; }
-double mainValue(const Abi::EyeTracking& message) { return message.leftGaze.x; }
-double mainValue(const Abi::PPGFrame& message) { return message.data.at(0).values.at(0); }
-double mainValue(const Abi::IMUFrame& message) { return message.data.at(0).acc.x; }
-double mainValue(const Abi::FacialEMGFrame& message) { return message.data.at(0).values.at(0); }
-double mainValue(const Abi::SceneColorFrame& message) { return message.data.at(0).left.ambient.r; }
-double mainValue(const Abi::Expression& message) { return message.macroExpressions.at(Abi::MacroExpression::smiling); }
-double mainValue(const Abi::CameraImage& message) { return static_cast<double>(message.frameNumber); }
+double mainValue(const Abi::CognitiveLoad& message) {
+    return message.cognitiveLoad;
+}
+double mainValue(const Abi::CognitiveLoadInputFeature& message) {
+    return message.features.valuesFlat.at(0);
+}
+double mainValue(const Abi::HeartRate& message) {
+    return message.rate;
+}
+double mainValue(const Abi::HeartRateVariability& message) {
+    return message.sdnn;
+}
+double mainValue(const Abi::EyeTracking& message) {
+    return message.leftGaze.x;
+}
+double mainValue(const Abi::PPGFrame& message) {
+    return message.data.at(0).values.at(0);
+}
+double mainValue(const Abi::IMUFrame& message) {
+    return message.data.at(0).acc.x;
+}
+double mainValue(const Abi::FacialEMGFrame& message) {
+    return message.data.at(0).values.at(0);
+}
+double mainValue(const Abi::SceneColorFrame& message) {
+    return message.data.at(0).left.ambient.r;
+}
+double mainValue(const Abi::Expression& message) {
+    return message.macroExpressions.at(Abi::MacroExpression::smiling);
+}
+double mainValue(const Abi::CameraImage& message) {
+    return static_cast<double>(message.frameNumber);
+}
 
 template <typename Case>
 class TypedStream : public ::testing::Test {};
 
-using StreamCases = ::testing::Types<StreamCase<Abi::CognitiveLoad, cognitiveLoadStream, true>,
-                                     StreamCase<Abi::CognitiveLoadInputFeature, cognitiveLoadInputFeatureStream, false>,
-                                     StreamCase<Abi::HeartRate, heartRateStream, true>,
-                                     StreamCase<Abi::HeartRateVariability, heartRateVariabilityStream, true>,
-                                     StreamCase<Abi::EyeTracking, eyeTrackingStream, true>,
-                                     StreamCase<Abi::PPGFrame, ppgFrameStream, true>,
-                                     StreamCase<Abi::IMUFrame, imuFrameStream, true>,
-                                     StreamCase<Abi::FacialEMGFrame, facialEmgFrameStream, true>,
-                                     StreamCase<Abi::SceneColorFrame, sceneColorFrameStream, true>,
-                                     StreamCase<Abi::Expression, expressionStream, true>,
-                                     StreamCase<Abi::CameraImage, cameraImageStream, true>>;
+using StreamCases =
+    ::testing::Types<StreamCase<Abi::CognitiveLoad, cognitiveLoadStream, true>,
+                     StreamCase<Abi::CognitiveLoadInputFeature, cognitiveLoadInputFeatureStream, false>,
+                     StreamCase<Abi::HeartRate, heartRateStream, true>,
+                     StreamCase<Abi::HeartRateVariability, heartRateVariabilityStream, true>,
+                     StreamCase<Abi::EyeTracking, eyeTrackingStream, true>,
+                     StreamCase<Abi::PPGFrame, ppgFrameStream, true>,
+                     StreamCase<Abi::IMUFrame, imuFrameStream, true>,
+                     StreamCase<Abi::FacialEMGFrame, facialEmgFrameStream, true>,
+                     StreamCase<Abi::SceneColorFrame, sceneColorFrameStream, true>,
+                     StreamCase<Abi::Expression, expressionStream, true>,
+                     StreamCase<Abi::CameraImage, cameraImageStream, true>>;
 
 class StreamCaseNames {
 public:
@@ -240,9 +271,11 @@ TYPED_TEST(TypedStream, CallbackGetsEveryFrameAndTheLatestValueIsTheLast) {
     auto states = std::make_shared<StateLog>();
     auto client = connectClient(runtime, states);
     auto received = std::make_shared<Received<std::shared_ptr<T>>>();
-    ASSERT_EQ(client->template registerCallback<T>([received](std::shared_ptr<T> message) { received->add(message); }),
+    ASSERT_EQ(client->template registerCallback<T>(
+                  [received](std::shared_ptr<T> message) { received->add(message); }),
               Result::SUCCESS);
-    ASSERT_EQ(client->setSubscriptions(subscriptionsOf({{Abi::MessageTypeTraits::typeOf<T>(), ""}})), Result::SUCCESS);
+    ASSERT_EQ(client->setSubscriptions(subscriptionsOf({{Abi::MessageTypeTraits::typeOf<T>(), ""}})),
+              Result::SUCCESS);
     ASSERT_EQ(client->startClient(), Result::SUCCESS);
     ASSERT_TRUE(received->waitForCount(frames));
 
@@ -303,8 +336,9 @@ TEST(RunningClient, DataVaultResultsGoToTheCallbackOfTheLastStart) {
     EXPECT_EQ(earlier->size(), 0u);
     client.reset();
     EXPECT_TRUE(Testing::servedCleanly(runtime.finish()));
-    EXPECT_THAT(Testing::linesStartingWith(runtime, "received DataVaultAction"),
-                ElementsAre("received DataVaultAction START_RECORDING", "received DataVaultAction STOP_RECORDING"));
+    EXPECT_THAT(
+        Testing::linesStartingWith(runtime, "received DataVaultAction"),
+        ElementsAre("received DataVaultAction START_RECORDING", "received DataVaultAction STOP_RECORDING"));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -320,7 +354,8 @@ TEST(RunningClient, StopFromTheRuntimeIsReportedOnceOnTheReader) {
     EXPECT_EQ(states->threads()[1], client->getThreadId());
     EXPECT_EQ(client->getClientState(), State::DISCONNECTED);
     EXPECT_EQ(client->startClient(), Result::DISCONNECTED);
-    EXPECT_EQ(Testing::countLinesStartingWith(runtime, "received STOP"), 0u) << "no STOP goes back until the client is destroyed";
+    EXPECT_EQ(Testing::countLinesStartingWith(runtime, "received STOP"), 0u)
+        << "no STOP goes back until the client is destroyed";
     destroyWithinBound(client);
     EXPECT_TRUE(Testing::servedCleanly(runtime.finish()));
     EXPECT_EQ(states->size(), 2u);
@@ -396,8 +431,8 @@ INSTANTIATE_TEST_SUITE_P(StandinRuntime, RuntimeVanishes,
 class MalformedFrame : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(MalformedFrame, IsLoggedOnceAndTheNextFrameIsDelivered) {
-    StandinRuntime runtime({"--stream", "HeartRate", "--frames", "6", "--malformed", GetParam(), "--malformed-at", "3",
-                            "--stop", "after-stream"});
+    StandinRuntime runtime({"--stream", "HeartRate", "--frames", "6", "--malformed", GetParam(),
+                            "--malformed-at", "3", "--stop", "after-stream"});
     LogCapture log(clientLogModule);
     auto states = std::make_shared<StateLog>();
     auto client = connectClient(runtime, states);
@@ -422,8 +457,8 @@ TEST_P(MalformedFrame, IsLoggedOnceAndTheNextFrameIsDelivered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StandinRuntime, MalformedFrame,
-                         ::testing::Values("short", "zero-header", "negative-header", "overrun", "garbage-header",
-                                           "garbage-body", "bad-version", "bad-range"),
+                         ::testing::Values("short", "zero-header", "negative-header", "overrun",
+                                           "garbage-header", "garbage-body", "bad-version", "bad-range"),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string name;
                              for (const char c : info.param) {
@@ -444,9 +479,12 @@ protected:
         runtime_ = std::make_unique<StandinRuntime>(std::vector<std::string>{
             "--stream", "HeartRate", "--frames", std::to_string(frames), "--stop", "after-stream"});
         client_ = connectClient(*runtime_, states_);
-        ASSERT_EQ(client_->setSubscriptions(subscriptionsOf({{MessageType::HeartRate, ""}})), Result::SUCCESS);
+        ASSERT_EQ(client_->setSubscriptions(subscriptionsOf({{MessageType::HeartRate, ""}})),
+                  Result::SUCCESS);
     }
-    bool waitForRuntimeStop() { return states_->waitFor([](const auto& states) { return states.size() >= 2; }); }
+    bool waitForRuntimeStop() {
+        return states_->waitFor([](const auto& states) { return states.size() >= 2; });
+    }
 
     std::unique_ptr<StandinRuntime> runtime_;
     std::shared_ptr<StateLog> states_ = std::make_shared<StateLog>();
@@ -459,7 +497,8 @@ TEST_F(Reentrancy, CallbackReplacesItselfAndReadsTheLatestValue) {
     Client* client = client_.get();
     std::vector<float> latestInCallback;
     auto second = std::make_shared<Received<std::uint32_t>>();
-    ASSERT_EQ(client->registerCallback<Abi::HeartRate>([this, client, second](std::shared_ptr<Abi::HeartRate> frame) {
+    ASSERT_EQ(client->registerCallback<Abi::HeartRate>([this, client,
+                                                        second](std::shared_ptr<Abi::HeartRate> frame) {
         seen_.add(frame->rate);
         const auto latest = client->getLatestData<Abi::HeartRate>();
         EXPECT_TRUE(latest.valid);
@@ -491,7 +530,8 @@ TEST_F(Reentrancy, CallbackSendsNewSubscriptions) {
     ASSERT_EQ(client->startClient(), Result::SUCCESS);
     ASSERT_TRUE(waitForRuntimeStop());
     ASSERT_TRUE(Testing::waitForLines(*runtime_, "received SubscriptionList", 2));
-    EXPECT_THAT(Testing::linesStartingWith(*runtime_, "received SubscriptionList")[1], HasSubstr("type=21 range=\"1.1.0\""));
+    EXPECT_THAT(Testing::linesStartingWith(*runtime_, "received SubscriptionList")[1],
+                HasSubstr("type=21 range=\"1.1.0\""));
     client_.reset();
     EXPECT_TRUE(Testing::servedCleanly(runtime_->finish()));
 }
@@ -501,7 +541,9 @@ TEST_F(Reentrancy, CallbackPausesTheClientAndLaterFramesAreDropped) {
     connect(3);
     Client* client = client_.get();
     ASSERT_EQ(client->registerCallback<Abi::SubscriptionResultList>(
-                  [client](std::shared_ptr<Abi::SubscriptionResultList>) { EXPECT_EQ(client->pauseClient(), Result::SUCCESS); }),
+                  [client](std::shared_ptr<Abi::SubscriptionResultList>) {
+                      EXPECT_EQ(client->pauseClient(), Result::SUCCESS);
+                  }),
               Result::SUCCESS);
     ASSERT_EQ(client->registerCallback<Abi::HeartRate>(
                   [this](std::shared_ptr<Abi::HeartRate> frame) { seen_.add(frame->rate); }),
@@ -539,13 +581,14 @@ TEST_F(Reentrancy, CallbackDestroysItsClient) {
     connect(5);
     std::promise<void> started;
     std::shared_future<void> startReturned = started.get_future().share();
-    ASSERT_EQ(client_->registerCallback<Abi::HeartRate>([this, startReturned](std::shared_ptr<Abi::HeartRate> frame) {
-        // Not while the test thread is still inside startClient.
-        EXPECT_EQ(startReturned.wait_for(eventBound), std::future_status::ready);
-        std::unique_ptr<Client> doomed = std::move(client_);
-        doomed.reset();
-        seen_.add(frame->rate);
-    }),
+    ASSERT_EQ(client_->registerCallback<Abi::HeartRate>(
+                  [this, startReturned](std::shared_ptr<Abi::HeartRate> frame) {
+                      // Not while the test thread is still inside startClient.
+                      EXPECT_EQ(startReturned.wait_for(eventBound), std::future_status::ready);
+                      std::unique_ptr<Client> doomed = std::move(client_);
+                      doomed.reset();
+                      seen_.add(frame->rate);
+                  }),
               Result::SUCCESS);
     ASSERT_EQ(client_->startClient(), Result::SUCCESS);
     started.set_value();
@@ -584,12 +627,13 @@ TEST_F(Reentrancy, ThrowingCallbackIsLoggedAndTheNextFrameDelivered) {
 TEST_F(Reentrancy, DestructorWaitsForARunningCallback) {
     connect(3);
     std::atomic<bool> finished{false};
-    ASSERT_EQ(client_->registerCallback<Abi::HeartRate>([this, &finished](std::shared_ptr<Abi::HeartRate> frame) {
-        seen_.add(frame->rate);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        finished = true;
-    }),
-              Result::SUCCESS);
+    ASSERT_EQ(
+        client_->registerCallback<Abi::HeartRate>([this, &finished](std::shared_ptr<Abi::HeartRate> frame) {
+            seen_.add(frame->rate);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            finished = true;
+        }),
+        Result::SUCCESS);
     ASSERT_EQ(client_->startClient(), Result::SUCCESS);
     ASSERT_TRUE(seen_.waitForCount(1));
     client_.reset();
@@ -602,23 +646,26 @@ TEST_F(Reentrancy, DestructorWaitsForARunningCallback) {
 
 TEST(LegacyRuntime, ClientAnswersItsOwnSubscriptionsWhileAStreamRuns) {
     constexpr std::uint32_t streamFrames = 1500;
-    StandinRuntime runtime({"--abi", "1.0.0", "--stream", "HeartRate", "--frames", std::to_string(streamFrames),
-                            "--rate", "300", "--stream-start", "ready"});
+    StandinRuntime runtime({"--abi", "1.0.0", "--stream", "HeartRate", "--frames",
+                            std::to_string(streamFrames), "--rate", "300", "--stream-start", "ready"});
     auto states = std::make_shared<StateLog>();
     auto client = connectClient(runtime, states);
     auto frames = std::make_shared<std::atomic<std::uint32_t>>(0);
     // Each result list with the number of stream frames delivered before it.
-    auto results = std::make_shared<Received<std::pair<std::shared_ptr<Abi::SubscriptionResultList>, std::uint32_t>>>();
-    ASSERT_EQ(client->registerCallback<Abi::HeartRate>([frames](std::shared_ptr<Abi::HeartRate>) { ++*frames; }),
-              Result::SUCCESS);
+    auto results =
+        std::make_shared<Received<std::pair<std::shared_ptr<Abi::SubscriptionResultList>, std::uint32_t>>>();
+    ASSERT_EQ(
+        client->registerCallback<Abi::HeartRate>([frames](std::shared_ptr<Abi::HeartRate>) { ++*frames; }),
+        Result::SUCCESS);
     ASSERT_EQ(client->registerCallback<Abi::SubscriptionResultList>(
                   [results, frames](std::shared_ptr<Abi::SubscriptionResultList> list) {
                       results->add({list, frames->load()});
                   }),
               Result::SUCCESS);
-    ASSERT_EQ(client->setSubscriptions(subscriptionsOf(
-                  {{MessageType::CognitiveLoad, "1.1.0"}, {MessageType::Audio, ""}, {MessageType::HeartRate, ""}})),
-              Result::SUCCESS);
+    ASSERT_EQ(
+        client->setSubscriptions(subscriptionsOf(
+            {{MessageType::CognitiveLoad, "1.1.0"}, {MessageType::Audio, ""}, {MessageType::HeartRate, ""}})),
+        Result::SUCCESS);
     ASSERT_EQ(client->startClient(), Result::SUCCESS);
     ASSERT_TRUE(results->waitForCount(1));
     // Pausing pushes a stale empty answer; the next start's real answer must still come, and last.
@@ -631,7 +678,8 @@ TEST(LegacyRuntime, ClientAnswersItsOwnSubscriptionsWhileAStreamRuns) {
     }));
     const auto received = results->items();
     EXPECT_LT(received.back().second, streamFrames) << "the answer waited for the stream to end";
-    EXPECT_EQ(received.back().first->getSubscriptionResults().size(), 3u) << "the stale empty answer came last";
+    EXPECT_EQ(received.back().first->getSubscriptionResults().size(), 3u)
+        << "the stale empty answer came last";
 
     const auto& verdicts = received.front().first->getSubscriptionResults();
     ASSERT_THAT(verdicts, SizeIs(3));

@@ -20,16 +20,18 @@ namespace {
 using Abi::MessageType;
 using State = Client::State;
 using Result = Client::Result;
-using Testing::LogCapture;
-using Testing::TransportScript;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using Testing::LogCapture;
+using Testing::TransportScript;
 
 class ClientStates : public ::testing::Test {
 protected:
     std::unique_ptr<Client> makeClient() {
-        auto connection = std::make_unique<NerimConnection>(Testing::makeScriptedChannel(script_), currentAbiVersion());
-        return std::make_unique<Client>(std::move(connection), [this](State state) { states_.push_back(state); });
+        auto connection =
+            std::make_unique<NerimConnection>(Testing::makeScriptedChannel(script_), currentAbiVersion());
+        return std::make_unique<Client>(std::move(connection),
+                                        [this](State state) { states_.push_back(state); });
     }
     static semver::version currentAbiVersion() { return Abi::currentAbiVersion; }
 
@@ -45,12 +47,14 @@ TEST_F(ClientStates, ConstructorRefusesAMissingConnectionBeforeAMissingCallback)
     } catch (const std::invalid_argument& error) {
         EXPECT_STREQ(error.what(), "invalid parameters, no connection");
     }
-    auto connection = std::make_unique<NerimConnection>(Testing::makeScriptedChannel(script_), currentAbiVersion());
+    auto connection =
+        std::make_unique<NerimConnection>(Testing::makeScriptedChannel(script_), currentAbiVersion());
     try {
         Client client(std::move(connection), nullptr);
         FAIL() << "no exception";
     } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "invalid parameters, nullptr cannot be supplied as onStateChange for client");
+        EXPECT_STREQ(error.what(),
+                     "invalid parameters, nullptr cannot be supplied as onStateChange for client");
     }
     EXPECT_THAT(log.messagesAt(log4cplus::WARN_LOG_LEVEL),
                 ElementsAre("A connection was not passed to the client.",
@@ -65,7 +69,8 @@ TEST_F(ClientStates, NewClientIsPausedAndRefusesWhatNeedsRunning) {
     EXPECT_EQ(client->startDataRecord(nullptr), Result::FAILED);
     EXPECT_EQ(client->stopDataRecord(), Result::NOT_RUNNING);
     EXPECT_EQ(client->registerCallback<Abi::HeartRate>(nullptr), Result::FAILED);
-    EXPECT_EQ(client->registerCallback<Abi::HeartRate>([](std::shared_ptr<Abi::HeartRate>) {}), Result::SUCCESS);
+    EXPECT_EQ(client->registerCallback<Abi::HeartRate>([](std::shared_ptr<Abi::HeartRate>) {}),
+              Result::SUCCESS);
     EXPECT_TRUE(states_.empty());
     EXPECT_TRUE(script_->sentTypes().empty());
 }
@@ -80,7 +85,8 @@ TEST_F(ClientStates, EveryOperationAfterDisconnectIsRefused) {
     EXPECT_EQ(client->startDataRecord([](std::shared_ptr<Abi::DataVaultResult>) {}), Result::DISCONNECTED);
     EXPECT_EQ(client->startDataRecord(nullptr), Result::FAILED);
     EXPECT_EQ(client->stopDataRecord(), Result::DISCONNECTED);
-    EXPECT_EQ(client->registerCallback<Abi::HeartRate>([](std::shared_ptr<Abi::HeartRate>) {}), Result::DISCONNECTED);
+    EXPECT_EQ(client->registerCallback<Abi::HeartRate>([](std::shared_ptr<Abi::HeartRate>) {}),
+              Result::DISCONNECTED);
     EXPECT_EQ(client->registerCallback<Abi::HeartRate>(nullptr), Result::FAILED);
     EXPECT_EQ(client->getClientState(), State::DISCONNECTED);
     EXPECT_THAT(states_, ElementsAre(State::DISCONNECTED));
@@ -93,8 +99,9 @@ TEST_F(ClientStates, NormalDisconnectSendsTwoStops) {
         EXPECT_EQ(client->startClient(), Result::ALREADY_RUNNING);
         ASSERT_EQ(client->disconnectClient(), Result::SUCCESS);
     }
-    EXPECT_THAT(script_->sentTypes(), ElementsAre(MessageType::SubscriptionList, MessageType::ModuleControlSignal,
-                                                  MessageType::ModuleControlSignal));
+    EXPECT_THAT(script_->sentTypes(),
+                ElementsAre(MessageType::SubscriptionList, MessageType::ModuleControlSignal,
+                            MessageType::ModuleControlSignal));
     EXPECT_THAT(states_, ElementsAre(State::RUNNING, State::DISCONNECTED));
 }
 
@@ -148,11 +155,14 @@ TEST_F(ClientStates, DestructorsLogAFailedWakeUpAndAFailedStop) {
     const auto warnings = log.messagesAt(log4cplus::WARN_LOG_LEVEL);
     EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
                             [](const std::string& line) {
-                                return line.find("Could not wake the reader while destroying the client: ") == 0;
+                                return line.find("Could not wake the reader while destroying the client: ") ==
+                                       0;
                             }),
               2);
     EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
-                            [](const std::string& line) { return line.find("Could not send STOP to the runtime: ") == 0; }),
+                            [](const std::string& line) {
+                                return line.find("Could not send STOP to the runtime: ") == 0;
+                            }),
               2);
 }
 
@@ -182,7 +192,8 @@ TEST_F(ClientStates, SubscriptionsAreSentOnlyWhileRunning) {
     ASSERT_EQ(client->pauseClient(), Result::SUCCESS);
     ASSERT_EQ(client->setSubscriptions(list), Result::SUCCESS);
     EXPECT_THAT(script_->sentTypes(),
-                ElementsAre(MessageType::SubscriptionList, MessageType::SubscriptionList, MessageType::SubscriptionList));
+                ElementsAre(MessageType::SubscriptionList, MessageType::SubscriptionList,
+                            MessageType::SubscriptionList));
     EXPECT_THAT(states_, ElementsAre(State::RUNNING, State::PAUSED));
 }
 

@@ -83,7 +83,8 @@ TEST_P(LegacyVerdicts, ConnectionJudgesTheSubscriptionItself) {
     const auto script = std::make_shared<Testing::TransportScript>();
     NerimConnection connection(Testing::makeScriptedChannel(script), legacyAbiVersion);
     SubscriptionList list;
-    list.getSubscriptions().emplace_back(test.type, Abi::SensorInfo(), "app", Abi::MessageVersionSemantic(test.range));
+    list.getSubscriptions().emplace_back(test.type, Abi::SensorInfo(), "app",
+                                         Abi::MessageVersionSemantic(test.range));
 
     ASSERT_TRUE(connection.send(std::make_shared<SubscriptionList>(list)));
     const auto frame = connection.receive(-1);  // the buffered answer, without waiting for the channel
@@ -103,14 +104,15 @@ TEST_P(LegacyVerdicts, ConnectionJudgesTheSubscriptionItself) {
 INSTANTIATE_TEST_SUITE_P(
     Connection, LegacyVerdicts,
     ::testing::Values(
-        LegacyVerdictCase{"RangeNotMetBy1_0_0", MessageType::CognitiveLoad, "1.1.0", SubscriptionResultType::REJECTED,
+        LegacyVerdictCase{"RangeNotMetBy1_0_0", MessageType::CognitiveLoad, "1.1.0",
+                          SubscriptionResultType::REJECTED,
                           SubscriptionResultErrorType::SPECIFIED_VERSION_NOT_AVAILABLE_ERROR, "1.1.0"},
         LegacyVerdictCase{"AnyVersionApprovedAs1_0_0", MessageType::CognitiveLoad, "",
-                          SubscriptionResultType::APPROVED, SubscriptionResultErrorType::LEGACY_SUBSCRIPTION_NOT_CHECKED,
-                          "1.0.0"},
+                          SubscriptionResultType::APPROVED,
+                          SubscriptionResultErrorType::LEGACY_SUBSCRIPTION_NOT_CHECKED, "1.0.0"},
         LegacyVerdictCase{"RangeMetApprovedAs1_0_0", MessageType::HeartRate, ">=1.0.0",
-                          SubscriptionResultType::APPROVED, SubscriptionResultErrorType::LEGACY_SUBSCRIPTION_NOT_CHECKED,
-                          "1.0.0"},
+                          SubscriptionResultType::APPROVED,
+                          SubscriptionResultErrorType::LEGACY_SUBSCRIPTION_NOT_CHECKED, "1.0.0"},
         LegacyVerdictCase{"TypeUnknownTo1_0_0", MessageType::Audio, "", SubscriptionResultType::REJECTED,
                           SubscriptionResultErrorType::MESSAGE_NOT_SUPPORTED, ""}),
     [](const ::testing::TestParamInfo<LegacyVerdictCase>& info) { return info.param.name; });
@@ -132,7 +134,8 @@ TEST(LegacyConnection, WildcardBecomesOneApprovalPerTypeOf1_0_0) {
 
 TEST(LegacyConnection, NullMessageIsRefusedOnEveryRoad) {
     for (const semver::version& abi : {legacyAbiVersion, Abi::currentAbiVersion}) {
-        NerimConnection connection(Testing::makeScriptedChannel(std::make_shared<Testing::TransportScript>()), abi);
+        NerimConnection connection(Testing::makeScriptedChannel(std::make_shared<Testing::TransportScript>()),
+                                   abi);
         EXPECT_TRUE(connection.isLegacyRuntime() == (abi == legacyAbiVersion));
         try {
             connection.send(std::shared_ptr<SubscriptionList>());

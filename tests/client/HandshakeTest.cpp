@@ -26,8 +26,8 @@ struct ConnectCase {
     std::string name;
     std::vector<std::string> options;
     Outcome outcome;
-    std::string text;                   // of the error, or empty
-    bool sendsClientReady = true;       // whether the runtime sees CLIENT_READY
+    std::string text;                                     // of the error, or empty
+    bool sendsClientReady = true;                         // whether the runtime sees CLIENT_READY
     std::optional<std::string> errorLine = std::nullopt;  // the one ERROR line the client logs
 };
 
@@ -35,8 +35,10 @@ std::ostream& operator<<(std::ostream& out, const ConnectCase& test) {
     return out << test.name;
 }
 
-const char incompatibleAbi[] = "Connected to legacy runtime with incompatible abi version. Runtime must be updated.";
-const char noResponse[] = "No response from Qelt Senvara Runtime. Make sure Qelt Senvara is installed and running.";
+const char incompatibleAbi[] =
+    "Connected to legacy runtime with incompatible abi version. Runtime must be updated.";
+const char noResponse[] =
+    "No response from Qelt Senvara Runtime. Make sure Qelt Senvara is installed and running.";
 
 class Connecting : public ::testing::TestWithParam<ConnectCase> {};
 
@@ -66,7 +68,8 @@ TEST_P(Connecting, EndsAsTheRuntimeAnswers) {
         // A client that gave up sends no STOP; the runtime would wait for one until its lifetime ends.
         EXPECT_TRUE(Testing::servedCleanly(runtime.stop()));
     }
-    EXPECT_EQ(Testing::countLinesStartingWith(runtime, "received CLIENT_READY"), test.sendsClientReady ? 1u : 0u);
+    EXPECT_EQ(Testing::countLinesStartingWith(runtime, "received CLIENT_READY"),
+              test.sendsClientReady ? 1u : 0u);
     if (test.errorLine) {
         EXPECT_THAT(log.errors(), ::testing::ElementsAre(*test.errorLine));
     } else {
@@ -98,20 +101,34 @@ const std::vector<ConnectCase> connectCases = {
      {"--on-client-ready", "reject", "--reason", "Post handshake action execution failed"},
      Outcome::HandshakeError,
      "Post handshake action execution failed"},
-    {"FinalizeFirst", {"--on-connect", "finalize"}, Outcome::ProtocolError,
-     "Connection attempt to service was rejected", false},
-    {"AcceptInsteadOfFinalize", {"--on-client-ready", "accept"}, Outcome::ProtocolError,
+    {"FinalizeFirst",
+     {"--on-connect", "finalize"},
+     Outcome::ProtocolError,
+     "Connection attempt to service was rejected",
+     false},
+    {"AcceptInsteadOfFinalize",
+     {"--on-client-ready", "accept"},
+     Outcome::ProtocolError,
      "Did not receive a Session Control Signal while waiting for SESSION_SIGNAL_FINALIZE"},
-    {"ModuleSignalOnSessionSocket", {"--on-connect", "module-signal"}, Outcome::ProtocolError,
-     "Received message that is not a SESSION_CONTROL_SIGNAL", false},
+    {"ModuleSignalOnSessionSocket",
+     {"--on-connect", "module-signal"},
+     Outcome::ProtocolError,
+     "Received message that is not a SESSION_CONTROL_SIGNAL",
+     false},
     {"EmptyReplyToConnect", {"--on-connect", "empty"}, Outcome::HandshakeError, noResponse, false},
-    {"EmptyReplyToClientReady", {"--on-client-ready", "empty"}, Outcome::ProtocolError,
+    {"EmptyReplyToClientReady",
+     {"--on-client-ready", "empty"},
+     Outcome::ProtocolError,
      "Did not receive a message while waiting for SESSION_CONTROL_SIGNAL"},
     // The wait for READY.
     {"FramesBeforeReadyIgnored", {"--before-ready", "data,stop,wake,results"}, Outcome::Connected, ""},
-    {"RejectOnDataChannel", {"--ready", "reject", "--reason", "busy"}, Outcome::ProtocolError,
+    {"RejectOnDataChannel",
+     {"--ready", "reject", "--reason", "busy"},
+     Outcome::ProtocolError,
      "Connection rejected with message busy"},
-    {"EmptyFrameInsteadOfReady", {"--ready", "empty"}, Outcome::ProtocolError,
+    {"EmptyFrameInsteadOfReady",
+     {"--ready", "empty"},
+     Outcome::ProtocolError,
      "Received message is nullptr while waiting for Module Signal Ready"},
 };
 

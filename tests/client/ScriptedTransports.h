@@ -41,7 +41,8 @@ public:
     explicit ScriptedInboundTransport(std::shared_ptr<TransportScript> script) : script_(std::move(script)) {}
 
     // Yields no frame: returns null once woken or after the time-out.
-    std::unique_ptr<const Senvara::MessagingSystem::IIndexedRawMessage> waitForNextMessage(int timeout) override {
+    std::unique_ptr<const Senvara::MessagingSystem::IIndexedRawMessage> waitForNextMessage(
+        int timeout) override {
         std::unique_lock<std::mutex> guard(script_->lock);
         const auto isWoken = [this] { return script_->woken; };
         if (timeout < 0) {
@@ -68,7 +69,8 @@ private:
 
 class ScriptedOutboundTransport : public Senvara::Abi::IOutboundTransport {
 public:
-    explicit ScriptedOutboundTransport(std::shared_ptr<TransportScript> script) : script_(std::move(script)) {}
+    explicit ScriptedOutboundTransport(std::shared_ptr<TransportScript> script)
+        : script_(std::move(script)) {}
 
     void enqueueMessage(const Senvara::Abi::IMessage& message) override {
         std::lock_guard<std::mutex> guard(script_->lock);
@@ -88,8 +90,8 @@ inline std::unique_ptr<Senvara::MessagingSystem::Channel> makeScriptedChannel(
     const std::shared_ptr<TransportScript>& script) {
     return Senvara::MessagingSystem::SessionChannelBuilder().buildChannel(
         Senvara::Abi::ConnectionIdentifier("scripted", *Qelt::Utils::createUuid()),
-        std::make_unique<ScriptedInboundTransport>(script), std::make_unique<ScriptedOutboundTransport>(script),
-        Senvara::Abi::SerializationLayer::PROTOBUF);
+        std::make_unique<ScriptedInboundTransport>(script),
+        std::make_unique<ScriptedOutboundTransport>(script), Senvara::Abi::SerializationLayer::PROTOBUF);
 }
 
 }  // namespace Qelt::Testing

@@ -33,7 +33,13 @@ class NerimConnection;
 class Client : public Qelt::Utils::ThreadOwner {
 public:
     enum class State : std::uint8_t { PAUSED = 0, RUNNING = 1, DISCONNECTED = 2 };
-    enum class Result : std::uint8_t { SUCCESS = 0, DISCONNECTED = 1, ALREADY_RUNNING = 2, NOT_RUNNING = 3, FAILED = 4 };
+    enum class Result : std::uint8_t {
+        SUCCESS = 0,
+        DISCONNECTED = 1,
+        ALREADY_RUNNING = 2,
+        NOT_RUNNING = 3,
+        FAILED = 4
+    };
 
     // The latest message of a type: value is a default-constructed T when valid is false.
     template <typename T>
@@ -100,8 +106,8 @@ private:
     std::function<void(State)> onStateChange_;
     Abi::SubscriptionList subscriptions_;
     std::atomic<State> state_{State::PAUSED};
-    std::shared_mutex latestLock_;  // guards latest_: exclusive for the reader's stores, shared for getters
-    std::mutex sendLock_;           // guards subscriptions_ and every send of a SubscriptionList
+    std::shared_mutex latestLock_;    // guards latest_: exclusive for the reader's stores, shared for getters
+    std::mutex sendLock_;             // guards subscriptions_ and every send of a SubscriptionList
     std::recursive_mutex stateLock_;  // serialises state transitions; held while onStateChange_ runs
     std::map<Abi::MessageType, std::shared_ptr<const Abi::IMessage>> latest_;
     // Cleared first thing in the destructor; the reader keeps its own reference, so a data callback

@@ -41,6 +41,7 @@ std::unique_ptr<ClientBuilder> startClientAsync(const std::string& clientName,
                                                 std::function<void(Client::State)> onStateChange);
 
 // The same on the calling thread.
-std::unique_ptr<Client> createClient(const std::string& clientName, std::function<void(Client::State)> onStateChange);
+std::unique_ptr<Client> createClient(const std::string& clientName,
+                                     std::function<void(Client::State)> onStateChange);
 
 }  // namespace Qelt::Senvara
