@@ -63,6 +63,11 @@ TEST_F(AsyncCreation, HandsOverAPausedClientOnce) {
     auto builder = startClientAsync("asyncTest", Testing::recordInto(states_));
     EXPECT_TRUE(builder->valid());
     builder->wait();
+    // The worker marks itself done just after it fulfils the promise that wait sees.
+    const auto deadline = std::chrono::steady_clock::now() + eventBound;
+    while (!builder->isReady() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_TRUE(builder->isReady());
     std::unique_ptr<Client> client = builder->get();
     ASSERT_NE(client, nullptr);
@@ -72,7 +77,9 @@ TEST_F(AsyncCreation, HandsOverAPausedClientOnce) {
     EXPECT_FALSE(builder->isReady());
     EXPECT_EQ(notValidText([&] { builder->wait(); }), "Not valid");
     EXPECT_EQ(notValidText([&] { builder->get(); }), "Not valid");
-    EXPECT_TRUE(Testing::waitForLine(runtime, "sent READY"));
+    // The client works: its subscriptions reach the runtime, and its STOP when it goes.
+    ASSERT_EQ(client->startClient(), Client::Result::SUCCESS);
+    EXPECT_TRUE(Testing::waitForLine(runtime, "sent SubscriptionResultList 0"));
     client.reset();
     EXPECT_TRUE(Testing::waitForLine(runtime, "received STOP"));
     EXPECT_TRUE(Testing::servedCleanly(runtime.finish()));
@@ -94,7 +101,7 @@ TEST_F(AsyncCreation, RethrowsTheErrorThatPreventedTheClient) {
     EXPECT_TRUE(Testing::servedCleanly(runtime.finish()));
 }
 
-// The empty callback is noticed only once connected; the connection then says STOP.
+// The empty callback is noticed only once connected, and the connection is closed again.
 TEST_F(AsyncCreation, EmptyStateCallbackFailsAfterConnecting) {
     StandinRuntime runtime({});
     configurePort(static_cast<std::uint16_t>(runtime.port()));
@@ -106,12 +113,15 @@ TEST_F(AsyncCreation, EmptyStateCallbackFailsAfterConnecting) {
         EXPECT_STREQ(error.what(),
                      "invalid parameters, nullptr cannot be supplied as onStateChange for client");
     }
-    EXPECT_TRUE(Testing::waitForLine(runtime, "received STOP"));
-    EXPECT_TRUE(Testing::servedCleanly(runtime.finish()));
+    EXPECT_EQ(Testing::countLinesStartingWith(runtime, "sent READY"), 1u);
+    // The connection's STOP leaves through a socket that closes right after it with a 1 ms linger, on a
+    // link only just made: the runtime may not see it (the scripted-transport tests count it), and may
+    // have to be stopped.
+    EXPECT_TRUE(Testing::servedCleanly(runtime.finish(std::chrono::seconds(2))));
 }
 
 // Nobody takes the client: the worker makes it and destroys it, and leaves no thread behind.
-TEST_F(AsyncCreation, AbandonedHandleStillConnectsAndStops) {
+TEST_F(AsyncCreation, AbandonedHandleStillConnectsAndLeavesNoThread) {
     StandinRuntime runtime({});
     configurePort(static_cast<std::uint16_t>(runtime.port()));
     // The log modules' appender threads stay for the process's life: have them before counting.
@@ -120,13 +130,13 @@ TEST_F(AsyncCreation, AbandonedHandleStillConnectsAndStops) {
     const std::size_t threadsBefore = threadCount();
     startClientAsync("asyncTest", Testing::recordInto(states_)).reset();
     EXPECT_TRUE(Testing::waitForLine(runtime, "sent READY"));
-    EXPECT_TRUE(Testing::waitForLine(runtime, "received STOP"));
-    EXPECT_TRUE(Testing::servedCleanly(runtime.finish()));
     const auto deadline = std::chrono::steady_clock::now() + eventBound;
     while (threadCount() > threadsBefore && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_LE(threadCount(), threadsBefore) << "the worker or the connection's threads are still there";
+    // As above, the STOP of a connection destroyed right after it was made may not arrive.
+    EXPECT_TRUE(Testing::servedCleanly(runtime.finish(std::chrono::seconds(2))));
     EXPECT_TRUE(states_->items().empty());
 }
 

@@ -52,6 +52,10 @@ TEST_P(Connecting, EndsAsTheRuntimeAnswers) {
     try {
         NerimConnection connection("handshakeTest", runtime.port());
         EXPECT_EQ(connection.isLegacyRuntime(), test.outcome == Outcome::ConnectedLegacy);
+        // One exchange over the new data channel before the connection goes: its STOP then leaves over an
+        // established link, not one the 1 ms linger of a closing socket may cut short.
+        connection.send(std::make_shared<Abi::SubscriptionList>());
+        EXPECT_TRUE(Testing::waitForLine(runtime, "received SubscriptionList 0"));
     } catch (const Abi::HandshakeError& caught) {
         EXPECT_EQ(test.outcome, Outcome::HandshakeError);
         error = caught.what();
