@@ -83,7 +83,7 @@ TEST_F(AsyncCreation, HandsOverAPausedClientOnce) {
     client.reset();
     EXPECT_TRUE(Testing::waitForLine(runtime, "received STOP"));
     EXPECT_TRUE(Testing::servedCleanly(runtime.finish()));
-    EXPECT_TRUE(states_->items().empty());
+    EXPECT_THAT(states_->items(), ::testing::ElementsAre(State::RUNNING));
 }
 
 TEST_F(AsyncCreation, RethrowsTheErrorThatPreventedTheClient) {
