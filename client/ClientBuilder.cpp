@@ -5,13 +5,18 @@
 #include <utility>
 
 #include "senvara/NerimConnection.h"
+#include "support/utils/ThreadNaming.h"
 
 namespace Qelt::Senvara {
 
 namespace {
 
+// The name of every creation worker (at most 15 bytes, the limit of thread names here).
+constexpr char creationThreadName[] = "SenvaraCreate";
+
 void buildClient(const std::string& clientName, const std::function<void(Client::State)>& onStateChange,
                  std::promise<std::unique_ptr<Client>>& promise, std::atomic<bool>& done) {
+    Qelt::Utils::setCurrentThreadName(creationThreadName);
     try {
         promise.set_value(createClient(clientName, onStateChange));
     } catch (...) {
