@@ -28,8 +28,8 @@ class NerimConnection;
 //
 // Destruction: destroying the client stops, wakes and joins its reader. A data callback may destroy
 // its client (the reader then ends after the callback returns). A client must NOT be destroyed from
-// its state callback, nor while another thread is inside one of its operations: that is detected
-// where it can be and logged at ERROR, but the behaviour is undefined.
+// its state callback (the state lock is held there; this is logged at ERROR, and what follows is
+// undefined), nor while another thread is inside one of its operations.
 class Client : public Qelt::Utils::ThreadOwner {
 public:
     enum class State : std::uint8_t { PAUSED = 0, RUNNING = 1, DISCONNECTED = 2 };
