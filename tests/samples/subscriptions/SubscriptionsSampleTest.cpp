@@ -25,8 +25,10 @@ namespace {
 constexpr std::chrono::seconds programBound{30};
 
 const char disconnected[] = "Senvara Client Disconnected.\n";
+// The text form of the program's one subscription, as the runtime hands it back.
 const char subscriptionText[] =
-    "(type:CognitiveLoad, sensorInfo:(deviceId:(), model:, tag:), sender:, version:1.1.0)";
+    "Subscription: (type:CognitiveLoad, sensorInfo:SensorInfo: (deviceId: SensorDeviceId: (id: , subId: ), "
+    "location: ), sender:, version:1.1.0)";
 
 struct SampleCase {
     std::string name;
@@ -90,8 +92,9 @@ TEST_P(SubscriptionsSample, PrintsAndExitsAsTheRuntimeAnswers) {
     }
 }
 
-std::string resultLine(const std::string& verdict, const std::string& result, const std::string& error) {
-    return "Subscription " + verdict + ": " + subscriptionText + ", Result: " + result + ", Error: " + error + "\n";
+// The program's line for one verdict: its own word, then the result's text form.
+std::string resultLine(const std::string& verdict, const std::string& error) {
+    return "Subscription " + verdict + ": " + subscriptionText + ", Result: " + verdict + ", Error: " + error + "\n";
 }
 
 std::string buildError(const std::string& text) {
@@ -99,21 +102,21 @@ std::string buildError(const std::string& text) {
 }
 
 const std::vector<SampleCase> sampleCases = {
-    {"Approved", std::vector<std::string>{}, resultLine("Approved", "APPROVED", "SUCCESS_NO_ERROR"), disconnected,
+    {"Approved", std::vector<std::string>{}, resultLine("Approved", "Success"), disconnected,
      0},
     {"Rejected", std::vector<std::string>{"--subscriptions", "reject"},
-     resultLine("Rejected", "REJECTED", "SPECIFIED_VERSION_NOT_AVAILABLE_ERROR"), disconnected, 0},
+     resultLine("Rejected", "Specified version not available error"), disconnected, 0},
     {"Pending", std::vector<std::string>{"--subscriptions", "pending"},
-     resultLine("Pending", "PENDING", "SUCCESS_NO_ERROR"), disconnected, 0},
+     resultLine("Pending", "Success"), disconnected, 0},
     // A verdict outside the known ones prints nothing but still ends the wait.
     {"UnknownResult", std::vector<std::string>{"--subscriptions", "unknown"}, "", disconnected, 0},
     // No verdict: the program gives up after its 500 ms wait.
     {"NoAnswer", std::vector<std::string>{"--subscriptions", "none"}, "", disconnected, 0},
     // The runtime's STOP ends the wait; the program's own disconnect then reports nothing more.
     {"StopBeforeResults", std::vector<std::string>{"--stop", "before-results"}, "", disconnected, 0},
-    // A runtime of ABI 1.0.0 knows no cognitive load: the client answers the subscription itself.
+    // A runtime of ABI 1.0.0 answers no subscription: the client rejects range 1.1.0 itself.
     {"LegacyRuntime", std::vector<std::string>{"--abi", "1.0.0"},
-     resultLine("Rejected", "REJECTED", "MESSAGE_NOT_SUPPORTED"), disconnected, 0},
+     resultLine("Rejected", "Specified version not available error"), disconnected, 0},
     {"IncompatibleAbi", std::vector<std::string>{"--abi", "2.0.0"}, "",
      buildError("ProtocolError : Connected to legacy runtime with incompatible abi version. Runtime must be updated."),
      1},
