@@ -11,7 +11,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build --parallel "$(nproc)" --target senvara_installed senvara-standin-runtime
 
 source scripts/lib/standin.sh
-standin_start build/standin/runtime/senvara-standin-runtime
+standin_start build/standin/runtime/senvara-standin-runtime --frames 3
 
 prefix="$standin_folder/prefix"
 cmake --install build --prefix "$prefix" >/dev/null
