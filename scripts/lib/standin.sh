@@ -16,6 +16,10 @@ standin_start() {
     trap standin_cleanup EXIT
     trap 'exit 130' INT
     trap 'exit 143' TERM
+    # Made here, not by the redirections below: those run in the background child, maybe after the
+    # first look for the port line.
+    : >"$standin_folder/standin.out"
+    : >"$standin_folder/standin.err"
     "$program" --port 0 --lifetime 60000 "$@" >"$standin_folder/standin.out" 2>"$standin_folder/standin.err" &
     standin_pid=$!
 
