@@ -1,5 +1,7 @@
 #include "abi/serialization/ProtobufOutboundMessageFactory.h"
 
+#include "abi/messages/MessageClassList.h"
+
 namespace Qelt::Senvara::Abi {
 
 #define SENVARA_DEFINE_SERIALIZE(Class)                                                    \

@@ -15,11 +15,73 @@ namespace Qelt::Senvara::Abi {
 // Encodes with protocol buffers. Holds no state: one factory may serve several threads at once.
 class ProtobufOutboundMessageFactory final : public IOutboundMessageFactory {
 public:
-#define SENVARA_DECLARE_SERIALIZE(Class)                                                       \
-    std::unique_ptr<const IMessage> serialize(const Class& message, const std::string& sender, \
+    std::unique_ptr<const IMessage> serialize(const TestPackage& message, const std::string& sender,
                                               const std::string& destination) override;
-    SENVARA_MESSAGE_CLASSES(SENVARA_DECLARE_SERIALIZE)
-#undef SENVARA_DECLARE_SERIALIZE
+    std::unique_ptr<const IMessage> serialize(const HeartRate& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const CognitiveLoad& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const CognitiveLoadInputFeature& message,
+                                              const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const PPG& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const PPGFrame& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const SessionControlSignal& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const ModuleControlSignal& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const EyeTracking& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const EyeTrackingFrame& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const ByteMessage& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const Expression& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const ExpressionFrame& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const SubscriptionList& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const FacialEMG& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const FacialEMGFrame& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const VSync& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const SceneColor& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const SceneColorFrame& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const DataVaultAction& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const DataVaultResult& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const ConnectionStatusSignal& message,
+                                              const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const ConnectionInfoQuery& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const ConnectionInfo& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const HeartRateVariability& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const CameraImage& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const IMU& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const IMUFrame& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const Audio& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const AudioFrame& message, const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const SubscriptionResultList& message,
+                                              const std::string& sender,
+                                              const std::string& destination) override;
+    std::unique_ptr<const IMessage> serialize(const SubscriptionAuth& message, const std::string& sender,
+                                              const std::string& destination) override;
 
     // The header record of one outbound message; its body length is still 0. Sensor data carries
     // its own sensor identity, every other class the default one.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "abi/messages/MessageClassList.h"
 #include "abi/serialization/IInboundMessageFactory.h"
 #include "abi/serialization/IOutboundMessageFactory.h"
 
