@@ -2,9 +2,40 @@
 
 #include <utility>
 
+#include "abi/messages/MessageClassList.h"
+#include "abi/serialization/Converters.h"
 #include "abi/serialization/InboundMessageFacade.h"
+#include "abi/serialization/ProtoParsing.h"
+#include "support/errors/Errors.h"
 
 namespace Qelt::Senvara::Abi {
+namespace {
+
+// Sensor data takes the header's sensor identity (a frame on itself only), then every class the
+// header's version (a frame on each of its samples too). A bad version text throws
+// std::invalid_argument after the identity was set; the object is then discarded.
+template <typename T>
+void applyPackageDeclaration(const PackageDeclaration& declaration, T& object) {
+    if constexpr (isSensorData<T>) {
+        object.sensorInfo = declaration.getSensorInfo();
+    }
+    object.setVersion(MessageVersion(declaration.getMessageVersion()));
+}
+
+template <typename T>
+std::unique_ptr<T> deserialize(const IMessage& message) {
+    if (!isType<T>(message)) {
+        throw SerializationError("Cannot deserialize a " + getMessageTypeName(message) + " to a " +
+                                 getMessageTypeName<T>());
+    }
+    const auto body = parseProto<ProtoOf<T>>(message.getPayloadData());
+    auto object = std::make_unique<T>();
+    fromProto(body, *object);
+    applyPackageDeclaration(message.getPackageDeclaration(), *object);
+    return object;
+}
+
+}  // namespace
 
 std::unique_ptr<const IMessage> ProtobufInboundMessageFactory::createSerializedMessage(
     std::unique_ptr<const MessagingSystem::IIndexedRawMessage> message) {
