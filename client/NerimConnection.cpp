@@ -29,9 +29,9 @@ constexpr char readyTimedOutText[] = "Timed out while waiting for a Module Signa
 constexpr char readyNullText[] = "Received message is nullptr while waiting for Module Signal Ready";
 
 std::string displayName(MessageType type) {
-    const auto name = Abi::messageTypeNames.find(type);
+    const auto name = Abi::messageTypeNames().find(type);
     // The misspelling is the system's own text.
-    return name == Abi::messageTypeNames.end() ? std::string("unkownType") : name->second;
+    return name == Abi::messageTypeNames().end() ? std::string("unkownType") : name->second;
 }
 
 }  // namespace

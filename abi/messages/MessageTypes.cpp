@@ -2,23 +2,29 @@
 
 namespace Qelt::Senvara::Abi {
 
-const std::unordered_map<MessageType, std::string> messageTypeNames = {
+const std::unordered_map<MessageType, std::string>& messageTypeNames() {
+    static const std::unordered_map<MessageType, std::string> names = {
 #define SENVARA_MESSAGE_TYPE_NAME(value, name, ...) {MessageType::name, #name},
-    SENVARA_MESSAGE_TYPE_TABLE(SENVARA_MESSAGE_TYPE_NAME)
+        SENVARA_MESSAGE_TYPE_TABLE(SENVARA_MESSAGE_TYPE_NAME)
 #undef SENVARA_MESSAGE_TYPE_NAME
-};
+    };
+    return names;
+}
 
-const std::set<MessageType> subscribableMessageTypes = [] {
-    std::set<MessageType> types;
+const std::set<MessageType>& subscribableMessageTypes() {
+    static const std::set<MessageType> types = [] {
+        std::set<MessageType> chosen;
 #define SENVARA_MESSAGE_TYPE_SUBSCRIBABLE(value, name, abiMajor, abiMinor, abiPatch, active, experimental, \
                                           hasClass, sensorData, frame, subscribable)                       \
     if (subscribable != 0) {                                                                               \
-        types.insert(MessageType::name);                                                                   \
+        chosen.insert(MessageType::name);                                                                  \
     }
-    SENVARA_MESSAGE_TYPE_TABLE(SENVARA_MESSAGE_TYPE_SUBSCRIBABLE)
+        SENVARA_MESSAGE_TYPE_TABLE(SENVARA_MESSAGE_TYPE_SUBSCRIBABLE)
 #undef SENVARA_MESSAGE_TYPE_SUBSCRIBABLE
+        return chosen;
+    }();
     return types;
-}();
+}
 
 namespace {
 

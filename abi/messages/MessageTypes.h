@@ -85,11 +85,12 @@ constexpr MessageType toMessageType(std::uint32_t value) noexcept {
     return static_cast<MessageType>(value);
 }
 
-// Display name of every type in the table (all numbers up to the highest but 7 and 8).
-extern const std::unordered_map<MessageType, std::string> messageTypeNames;
+// Display name of every type in the table (all numbers up to the highest but 7 and 8). Built on first
+// use, so other files' static initialisers may read it.
+const std::unordered_map<MessageType, std::string>& messageTypeNames();
 
-// The types a subscription of type 0 stands for, ascending.
-extern const std::set<MessageType> subscribableMessageTypes;
+// The types a subscription of type 0 stands for, ascending; built on first use.
+const std::set<MessageType>& subscribableMessageTypes();
 
 // The ABI version this library implements.
 inline constexpr semver::version currentAbiVersion{1, 1, 0};
@@ -165,8 +166,9 @@ constexpr bool isType(MessageType type) noexcept {
 template <typename T>
 std::string getMessageTypeName() {
     std::string name = "unkownType";
-    const auto found = messageTypeNames.find(MessageTypeTraits::typeOf<T>());
-    if (found != messageTypeNames.end()) {
+    const auto& names = messageTypeNames();
+    const auto found = names.find(MessageTypeTraits::typeOf<T>());
+    if (found != names.end()) {
         name = found->second;
     }
     return name;

@@ -55,8 +55,8 @@ bool Subscription::operator==(const Subscription& other) const {
 std::string Subscription::toString() const {
     TextForm form;
     form << "Subscription: (type:";
-    const auto name = messageTypeNames.find(type_);
-    if (name != messageTypeNames.end()) {
+    const auto name = messageTypeNames().find(type_);
+    if (name != messageTypeNames().end()) {
         form << name->second;
     } else {
         form << toUnderlying(type_);
@@ -117,7 +117,7 @@ SubscriptionList expandSubscriptions(const SubscriptionList& list, const std::se
 }
 
 SubscriptionList expandSubscriptions(const SubscriptionList& list) {
-    return expandSubscriptions(list, subscribableMessageTypes);
+    return expandSubscriptions(list, subscribableMessageTypes());
 }
 
 SubscriptionList expandSubscriptionsForAbiVersion(const SubscriptionList& list,

@@ -20,8 +20,9 @@ namespace Qelt::Senvara::Abi {
 // followed by its number when the type has no name.
 inline std::string getMessageTypeName(const IMessage& message) {
     const MessageType type = getMessageType(message);
-    const auto found = messageTypeNames.find(type);
-    if (found != messageTypeNames.end()) {
+    const auto& names = messageTypeNames();
+    const auto found = names.find(type);
+    if (found != names.end()) {
         return found->second;
     }
     return "unknownType_" + std::to_string(toUnderlying(type));

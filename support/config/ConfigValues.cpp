@@ -50,7 +50,7 @@ struct ConfigKey {
 
 // The twelve keys in the order their defaults are filled. The gateway's host is a reserved name that
 // never resolves; the product's own gateway is not configured by default.
-const std::array<ConfigKey, 12> configKeys = {{
+constexpr std::array<ConfigKey, 12> configKeys = {{
     {sessionListenPortKey, [] { return Json::Value(13352); }, ReadBack::port},
     {minDataListenPortKey, [] { return Json::Value(13601); }, ReadBack::port},
     {maxDataListenPortKey, [] { return Json::Value(13800); }, ReadBack::port},

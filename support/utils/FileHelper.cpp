@@ -13,8 +13,8 @@ namespace Qelt::Senvara::Utils {
 namespace Platform = Qelt::Utils::Platform;
 namespace {
 
-const std::string productFolder = "Qelt/Qelt Senvara";
-const std::string testFileName = "nerim_test_file";
+constexpr char productFolder[] = "Qelt/Qelt Senvara";
+constexpr char testFileName[] = "nerim_test_file";
 
 // Paths come from the system as bytes; one that is not UTF-8 has no wide form and counts as unknown.
 std::wstring toWideOrEmpty(const std::string& path) {

@@ -147,16 +147,17 @@ TEST(MessageTypeTraits, SubscribableTypesInAscendingOrder) {
                                                MessageType::IMUFrame,
                                                MessageType::AudioFrame,
                                                MessageType::SubscriptionResultList};
-    EXPECT_EQ(std::vector<MessageType>(subscribableMessageTypes.begin(), subscribableMessageTypes.end()),
+    EXPECT_EQ(std::vector<MessageType>(subscribableMessageTypes().begin(), subscribableMessageTypes().end()),
               expected);
 }
 
 TEST(MessageTypeNames, EveryNumberButSevenAndEightHasAName) {
-    EXPECT_EQ(messageTypeNames.size(), 42u);
+    EXPECT_EQ(messageTypeNames().size(), 42u);
     for (std::uint32_t value = 0; value < MessageTypeTraits::typeCount; ++value) {
-        EXPECT_EQ(messageTypeNames.count(toMessageType(value)), value == 7 || value == 8 ? 0u : 1u) << value;
+        EXPECT_EQ(messageTypeNames().count(toMessageType(value)), value == 7 || value == 8 ? 0u : 1u)
+            << value;
     }
-    EXPECT_EQ(messageTypeNames.count(toMessageType(44)), 0u);
+    EXPECT_EQ(messageTypeNames().count(toMessageType(44)), 0u);
 }
 
 // The names are the system's own texts (error messages quote them), so each number is pinned to its
@@ -208,8 +209,8 @@ TEST(MessageTypeNames, EveryNumberHasItsDisplayName) {
                                     "SubscriptionAuth"};
     static_assert(std::size(expected) == MessageTypeTraits::typeCount);
     for (std::uint32_t value = 0; value < MessageTypeTraits::typeCount; ++value) {
-        const auto found = messageTypeNames.find(toMessageType(value));
-        EXPECT_EQ(found == messageTypeNames.end() ? "" : found->second, expected[value]) << value;
+        const auto found = messageTypeNames().find(toMessageType(value));
+        EXPECT_EQ(found == messageTypeNames().end() ? "" : found->second, expected[value]) << value;
     }
 }
 

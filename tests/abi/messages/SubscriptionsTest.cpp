@@ -98,7 +98,7 @@ TEST(ExpandSubscriptions, WildcardLists) {
     ASSERT_EQ(wildcard->getSubscriptions().size(), 1u);
     EXPECT_EQ(wildcard->getSubscriptions()[0], Subscription());
     EXPECT_EQ(getExpandedWildcardSubscriptionList().getSubscriptions().size(),
-              subscribableMessageTypes.size());
+              subscribableMessageTypes().size());
 }
 
 // ---- Subscription values ------------------------------------------------------------------------------

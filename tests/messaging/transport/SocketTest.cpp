@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(MessageTypes, SendWithoutPeerTest,
                                            MessageType::CognitiveLoad, MessageType::CameraImage,
                                            MessageType::AudioFrame, MessageType::null),
                          [](const ::testing::TestParamInfo<MessageType>& info) {
-                             return Qelt::Senvara::Abi::messageTypeNames.at(info.param);
+                             return Qelt::Senvara::Abi::messageTypeNames().at(info.param);
                          });
 
 TEST(InterruptSocketsTest, RefusesEndpointsThatAreNotInproc) {
