@@ -145,14 +145,8 @@ TYPED_TEST(EveryMessageClass, OtherCarriedVersionMakesItUnequal) {
     EXPECT_EQ(equalInEveryRespect(other, original), (std::is_same_v<TypeParam, SessionControlSignal>));
 }
 
-TYPED_TEST(EveryMessageClass, IsDestroyedWholeThroughEitherBase) {
-    std::unique_ptr<IVersioned> asVersioned = std::make_unique<TypeParam>();
-    std::unique_ptr<IDomainType> asDomainType = std::make_unique<TypeParam>();
-    ClassCase<TypeParam>::changeField(dynamic_cast<TypeParam&>(*asVersioned));
-    ClassCase<TypeParam>::changeField(dynamic_cast<TypeParam&>(*asDomainType));
-    asVersioned.reset();
-    asDomainType.reset();
-}
+// Message objects are owned through either base, so both destroy the whole object.
+static_assert(std::has_virtual_destructor_v<IVersioned> && std::has_virtual_destructor_v<IDomainType>);
 
 // The list names each class once, and every type that the type table gives a class.
 TEST(MessageClassList, NamesEveryClassOfTheTypeTableOnce) {

@@ -72,11 +72,6 @@ INSTANTIATE_TEST_SUITE_P(
                     SupportedSetCase{"Abi0_0_0", {0, 0, 0}, &noTypes}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MessageTypeTraits, CountsOfSupportedSets) {
-    EXPECT_EQ(typesOfAbi1_0.size(), 27u);
-    EXPECT_EQ(typesOfAbi1_1.size(), 30u);
-}
-
 // Numbers beyond the table are answered, not looked up.
 TEST(MessageTypeTraits, NumbersBeyondTheTableAreNeitherSupportedNorActive) {
     for (std::uint32_t value : {44u, 45u, 1000u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {

@@ -29,14 +29,18 @@ TEST(FuzzCorpus, EverySeedConverts) {
     EXPECT_GE(seeds, 32u);
 }
 
-// Inputs the fuzzer found hard in the past, or that touch the frame checks: refused cleanly.
+// Inputs the fuzzer found hard in the past, or that touch the frame checks: refused cleanly, that is
+// without an exception escaping and without becoming a message of any class.
 TEST(FuzzCorpus, MalformedFramesAreRefusedCleanly) {
     for (const std::string& bytes :
          {std::string("\x01", 1), std::string("\x00\x00\x00\x00", 4), std::string("\xFF\xFF\xFF\x7F\x00", 5),
           std::string("\x02\x00\x00\x00\x08\x03\x0a", 7),
           std::string("\x04\x00\x00\x00\x08\x03\x3a\x01", 8)}) {
-        EXPECT_NO_THROW(Qelt::Testing::convertReceivedFrame(
-            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        bool converted = true;
+        EXPECT_NO_THROW(converted = Qelt::Testing::convertReceivedFrame(
+                            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))
+            << testing::PrintToString(bytes);
+        EXPECT_FALSE(converted) << testing::PrintToString(bytes);
     }
 }
 

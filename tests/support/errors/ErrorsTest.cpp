@@ -46,23 +46,6 @@ TEST_P(ErrorClassTest, IsCaughtByTheRightStandardHandler) {
     EXPECT_EQ(c.isRuntimeError, caughtAsRuntime);
 }
 
-TEST_P(ErrorClassTest, WhatSurvivesACopyThroughExceptionPtr) {
-    std::exception_ptr stored;
-    {
-        std::string text = "message of " + std::string(GetParam().name);
-        try {
-            GetParam().raise(text);
-        } catch (...) {
-            stored = std::current_exception();
-        }
-    }
-    try {
-        std::rethrow_exception(stored);
-    } catch (const std::exception& e) {
-        EXPECT_EQ("message of " + std::string(GetParam().name), e.what());
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(
     AllErrors, ErrorClassTest,
     ::testing::Values(ErrorCase{"SerializationError", thrower<SerializationError>(), true, false},

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "abi/messages/MessageClassList.h"
 #include "abi/serialization/ProtobufInboundMessageFactory.h"
 #include "abi/serialization/ProtobufOutboundMessageFactory.h"
 #include "support/errors/Errors.h"
