@@ -9,6 +9,7 @@
 #include "abi/messages/ControlSignals.h"
 #include "abi/messages/IMessage.h"
 #include "abi/messages/Subscriptions.h"
+#include "tests/common/CaseNames.h"
 
 // The generated eye enumeration puts these four names straight into the message namespace; it must
 // compile beside every header of the message model core.
@@ -96,6 +97,10 @@ struct SignalChangeCase {
     std::function<void(SessionControlSignal&)> change;
 };
 
+void PrintTo(const SignalChangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SessionControlSignalInequality : public testing::TestWithParam<SignalChangeCase> {};
 
 TEST_P(SessionControlSignalInequality, AnyFieldMakesADifference) {
@@ -132,6 +137,10 @@ struct SignalTextCase {
     const char* text;
 };
 
+void PrintTo(const SignalTextCase& c, std::ostream* os) {
+    *os << c.value << " as " << c.text;
+}
+
 class SessionControlSignalText : public testing::TestWithParam<SignalTextCase> {};
 
 TEST_P(SessionControlSignalText, NamesTheStep) {
@@ -148,7 +157,10 @@ INSTANTIATE_TEST_SUITE_P(Steps, SessionControlSignalText,
                                          SignalTextCase{40, "SessionControlSignalType::CLIENT_READY"},
                                          SignalTextCase{50, "SessionControlSignalType::FINALIZE"},
                                          SignalTextCase{35, "SessionControlSignalType::UNKNOWN"},
-                                         SignalTextCase{0xFFFF, "SessionControlSignalType::UNKNOWN"}));
+                                         SignalTextCase{0xFFFF, "SessionControlSignalType::UNKNOWN"}),
+                         [](const auto& info) {
+                             return "Value" + Qelt::Testing::caseNameOf(info.param.value);
+                         });
 
 TEST(ModuleControlSignal, EqualityComparesSignalAndCarriedVersion) {
     EXPECT_FALSE(ModuleControlSignal(ModuleSignal::STOP) == ModuleControlSignal(ModuleSignal::READY));

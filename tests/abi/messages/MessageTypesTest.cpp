@@ -45,6 +45,10 @@ struct SupportedSetCase {
     const std::set<MessageType>* expected;
 };
 
+void PrintTo(const SupportedSetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const std::set<MessageType> noTypes;
 
 class SupportedTypes : public testing::TestWithParam<SupportedSetCase> {};

@@ -44,6 +44,10 @@ struct VersionTextCase {
     const char* messageError;  // "" when MessageVersion accepts the text
 };
 
+void PrintTo(const VersionTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class VersionTexts : public testing::TestWithParam<VersionTextCase> {};
 
 TEST_P(VersionTexts, AcceptOrRejectWithTheClassMessage) {
@@ -126,6 +130,10 @@ struct RangeTextCase {
     bool valid;
 };
 
+void PrintTo(const RangeTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RangeTexts : public testing::TestWithParam<RangeTextCase> {};
 
 TEST_P(RangeTexts, AcceptOrRejectWithTheClassMessage) {
@@ -175,6 +183,10 @@ struct SatisfiesCase {
     const char* version;
     bool expected;
 };
+
+void PrintTo(const SatisfiesCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RangeSatisfies : public testing::TestWithParam<SatisfiesCase> {};
 

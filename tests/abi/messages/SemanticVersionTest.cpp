@@ -6,6 +6,7 @@
 #include <string>
 
 #include "abi/messages/SemanticVersion.h"
+#include "tests/common/CaseNames.h"
 
 namespace {
 
@@ -23,6 +24,10 @@ struct ParseCase {
     version expected;
     const char* printed;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class VersionParses : public testing::TestWithParam<ParseCase> {};
 
@@ -55,6 +60,10 @@ struct RejectCase {
     const char* name;
     const char* text;
 };
+
+void PrintTo(const RejectCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class VersionRejects : public testing::TestWithParam<RejectCase> {};
 
@@ -115,6 +124,10 @@ struct OrderCase {
     const char* higher;
 };
 
+void PrintTo(const OrderCase& c, std::ostream* os) {
+    *os << c.lower << " < " << c.higher;
+}
+
 class VersionOrder : public testing::TestWithParam<OrderCase> {};
 
 TEST_P(VersionOrder, LowerSortsBelowHigher) {
@@ -138,7 +151,11 @@ INSTANTIATE_TEST_SUITE_P(Chain, VersionOrder,
                                          OrderCase{"1.0.0-beta", "1.0.0-rc.1"},
                                          OrderCase{"1.0.0-rc.1", "1.0.0"}, OrderCase{"1.0.0", "1.0.1"},
                                          OrderCase{"1.1.0", "1.10.0"}, OrderCase{"1.255.255", "2.0.0"},
-                                         OrderCase{"0.0.0", "0.0.1"}));
+                                         OrderCase{"0.0.0", "0.0.1"}),
+                         [](const auto& info) {
+                             return Qelt::Testing::caseNameOf(info.param.lower) + "_Below_" +
+                                    Qelt::Testing::caseNameOf(info.param.higher);
+                         });
 
 TEST(SemanticVersion, EqualVersionsCompareEqual) {
     EXPECT_EQ(version("1.2.3-rc.4").compare(version(1, 2, 3, prerelease::rc, 4)), 0);
@@ -155,6 +172,10 @@ struct RangeCase {
     bool includePrerelease;
     bool expected;
 };
+
+void PrintTo(const RangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RangeSatisfaction : public testing::TestWithParam<RangeCase> {};
 
@@ -201,6 +222,10 @@ struct MalformedRangeCase {
     const char* range;
     const char* candidate;
 };
+
+void PrintTo(const MalformedRangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RangeMalformed : public testing::TestWithParam<MalformedRangeCase> {};
 

@@ -60,6 +60,10 @@ struct AbiExpansionCase {
     std::size_t count;
 };
 
+void PrintTo(const AbiExpansionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ExpandForAbiVersion : public testing::TestWithParam<AbiExpansionCase> {};
 
 TEST_P(ExpandForAbiVersion, OneCopyPerSupportedTypeInOrder) {
@@ -129,6 +133,10 @@ struct InequalityCase {
     std::function<void(Subscription&)> change;
 };
 
+void PrintTo(const InequalityCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SubscriptionInequality : public testing::TestWithParam<InequalityCase> {};
 
 TEST_P(SubscriptionInequality, AnyFieldMakesADifference) {
@@ -156,6 +164,10 @@ struct SubscriptionTextCase {
     Subscription subscription;
     std::string text;
 };
+
+void PrintTo(const SubscriptionTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SubscriptionText : public testing::TestWithParam<SubscriptionTextCase> {};
 
@@ -223,6 +235,10 @@ struct ResultTextCase {
     std::int32_t error;
     const char* ending;
 };
+
+void PrintTo(const ResultTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SubscriptionResultText : public testing::TestWithParam<ResultTextCase> {};
 

@@ -31,6 +31,11 @@ struct OrderCase {
 };
 
 template <typename T>
+void PrintTo(const OrderCase<T>& c, std::ostream* os) {
+    *os << c.name;
+}
+
+template <typename T>
 class StrictOrder : public testing::TestWithParam<OrderCase<T>> {
 protected:
     void expectStrictlyOrdered() const {

@@ -6,6 +6,7 @@
 
 #include "abi/serialization/SensorDataConversion.h"
 #include "tests/abi/serialization/SampleMessages.h"
+#include "tests/common/CaseNames.h"
 
 namespace {
 
@@ -16,6 +17,15 @@ struct FormatCase {
     std::int32_t classValue;
     std::int32_t wireValue;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << "class " << c.classValue << ", wire " << c.wireValue;
+}
+
+std::string formatCaseName(const testing::TestParamInfo<FormatCase>& info) {
+    return "Class" + Qelt::Testing::caseNameOf(info.param.classValue) + "Wire" +
+           Qelt::Testing::caseNameOf(info.param.wireValue);
+}
 
 class CameraFormatOut : public ::testing::TestWithParam<FormatCase> {};
 class CameraFormatIn : public ::testing::TestWithParam<FormatCase> {};
@@ -37,10 +47,12 @@ TEST_P(CameraFormatIn, ArrivesAs) {
 // The custom format is 10 in the class and 100 on the wire; 1 to 9 are shared; anything else is 0.
 INSTANTIATE_TEST_SUITE_P(Formats, CameraFormatOut,
                          ::testing::Values(FormatCase{10, 100}, FormatCase{1, 1}, FormatCase{9, 9},
-                                           FormatCase{100, 0}, FormatCase{11, 0}, FormatCase{-1, 0}));
+                                           FormatCase{100, 0}, FormatCase{11, 0}, FormatCase{-1, 0}),
+                         formatCaseName);
 INSTANTIATE_TEST_SUITE_P(Formats, CameraFormatIn,
                          ::testing::Values(FormatCase{10, 100}, FormatCase{8, 8}, FormatCase{0, 42},
-                                           FormatCase{0, 10}, FormatCase{0, -3}));
+                                           FormatCase{0, 10}, FormatCase{0, -3}),
+                         formatCaseName);
 
 TEST(EyeTrackingConversion, PupilPositionHasNoDepth) {
     proto_PupilPosition proto;

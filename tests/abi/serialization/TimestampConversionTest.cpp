@@ -7,6 +7,7 @@
 #include "abi/serialization/HeaderConversion.h"
 #include "abi/serialization/TimestampConversion.h"
 #include "support/errors/Errors.h"
+#include "tests/common/CaseNames.h"
 
 namespace {
 
@@ -39,6 +40,10 @@ struct MicrosecondCase {
     std::int32_t nanos;
 };
 
+void PrintTo(const MicrosecondCase& c, std::ostream* os) {
+    *os << c.micros << " us = " << c.seconds << " s + " << c.nanos << " ns";
+}
+
 class TimestampCounts : public ::testing::TestWithParam<MicrosecondCase> {};
 
 TEST_P(TimestampCounts, TravelAsNormalisedSecondsAndNanosAndBack) {
@@ -55,7 +60,10 @@ INSTANTIATE_TEST_SUITE_P(Counts, TimestampCounts,
                                            MicrosecondCase{1500000, 1, 500000000},
                                            MicrosecondCase{-1500000, -2, 500000000},
                                            MicrosecondCase{int64Max, 9223372036854, 775807000},
-                                           MicrosecondCase{int64Min, -9223372036855, 224192000}));
+                                           MicrosecondCase{int64Min, -9223372036855, 224192000}),
+                         [](const auto& info) {
+                             return "Micros" + Qelt::Testing::caseNameOf(info.param.micros);
+                         });
 
 TEST(TimestampConversion, EachClockReadsItsOwnSubMessage) {
     proto_Timestamp proto;
@@ -71,6 +79,10 @@ struct ReceivedTime {
     std::int32_t nanos;
     bool fits;
 };
+
+void PrintTo(const ReceivedTime& c, std::ostream* os) {
+    *os << c.seconds << " s + " << c.nanos << " ns" << (c.fits ? "" : " (does not fit)");
+}
 
 class ReceivedTimestamps : public ::testing::TestWithParam<ReceivedTime> {};
 
@@ -96,7 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ReceivedTime{-9223372036856, 999999999, false}, ReceivedTime{int64Min, 0, false},
                       ReceivedTime{0, std::numeric_limits<std::int32_t>::min(), true},
                       ReceivedTime{-9223372036854, -775808000, true},
-                      ReceivedTime{-9223372036854, -775809000, false}));
+                      ReceivedTime{-9223372036854, -775809000, false}),
+    [](const auto& info) {
+        return "Seconds" + Qelt::Testing::caseNameOf(info.param.seconds) + "Nanos" +
+               Qelt::Testing::caseNameOf(info.param.nanos);
+    });
 
 TEST(SensorInfoConversion, DefaultTravelsWithAnEmptyDevice) {
     const proto_SensorInfo proto = toProto(SensorInfo());

@@ -40,6 +40,10 @@ struct MalformedCase {
     std::string bytes;
 };
 
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MalformedUtf8Test : public ::testing::TestWithParam<MalformedCase> {};
 
 TEST_P(MalformedUtf8Test, IsARangeErrorOrReplaced) {
