@@ -13,6 +13,7 @@
 #include "support/utils/TextHelpers.h"
 #include "tests/common/LoopbackSocket.h"
 #include "tests/common/TemporaryDirectory.h"
+#include "tests/common/Unprivileged.h"
 
 namespace Qelt::Utils {
 namespace {
@@ -166,12 +167,11 @@ TEST_F(FileSha256Test, UnreadableFilesHaveNoDigest) {
 }
 
 TEST_F(FileSha256Test, FileWithoutReadRightHasNoDigest) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "the superuser may read anything";
-    }
-    const std::wstring path = writeFile("secret", "abc");
-    std::filesystem::permissions(directory.path() / "secret", std::filesystem::perms::none);
-    EXPECT_EQ("", util.getFileSha256(path));
+    Qelt::Testing::runUnprivileged({directory.path()}, [this] {
+        const std::wstring path = writeFile("secret", "abc");
+        std::filesystem::permissions(directory.path() / "secret", std::filesystem::perms::none);
+        EXPECT_EQ("", util.getFileSha256(path));
+    });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tests/common/FileContents.h"
 #include "tests/common/RegistrySandbox.h"
 #include "tests/common/ScopedEnvironment.h"
+#include "tests/common/Unprivileged.h"
 
 namespace Qelt::Utils::Platform {
 namespace {
@@ -389,19 +390,18 @@ TEST_F(RegistryStoreTest, ClosedKeyRefusesEveryOperation) {
 }
 
 TEST_F(RegistryStoreTest, KeyWithoutWriteRightsOpensOnlyForReading) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "the superuser may write anywhere";
-    }
-    auto key = createKey();
-    ASSERT_EQ(0, chmod(key->directory().c_str(), 0555));
-    std::unique_ptr<RegistryKey> readOnly;
-    EXPECT_EQ(Status::accessDenied,
-              RegistryKey::open(RegistryHive::localMachine, configKey, true, false, readOnly));
-    EXPECT_EQ(Status::success,
-              RegistryKey::open(RegistryHive::localMachine, configKey, false, false, readOnly));
-    std::unique_ptr<RegistryKey> child;
-    EXPECT_EQ(Status::accessDenied,
-              RegistryKey::open(RegistryHive::localMachine, configKey + "Child", true, true, child));
+    Qelt::Testing::runUnprivileged({sandbox.root()}, [this] {
+        auto key = createKey();
+        ASSERT_EQ(0, chmod(key->directory().c_str(), 0555));
+        std::unique_ptr<RegistryKey> readOnly;
+        EXPECT_EQ(Status::accessDenied,
+                  RegistryKey::open(RegistryHive::localMachine, configKey, true, false, readOnly));
+        EXPECT_EQ(Status::success,
+                  RegistryKey::open(RegistryHive::localMachine, configKey, false, false, readOnly));
+        std::unique_ptr<RegistryKey> child;
+        EXPECT_EQ(Status::accessDenied,
+                  RegistryKey::open(RegistryHive::localMachine, configKey + "Child", true, true, child));
+    });
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tests/common/ChildProcess.h"
 #include "tests/common/TemporaryDirectory.h"
 #include "tests/common/TestFolders.h"
+#include "tests/common/Unprivileged.h"
 
 namespace Qelt::Senvara::Utils {
 namespace {
@@ -112,14 +113,13 @@ TEST_F(FileHelperTest, CanWriteNeverTouchesAnExistingFileOrLink) {
 }
 
 TEST_F(FileHelperTest, CanWriteIsFalseForAReadOnlyDirectory) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "the superuser writes into read-only directories";
-    }
-    const fs::path locked = root.path() / "locked";
-    fs::create_directory(locked);
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(FileHelper().canWrite(toWideString(locked.string() + "/")));
-    EXPECT_EQ(0u, entriesIn(locked));
+    Qelt::Testing::runUnprivileged({root.path()}, [this] {
+        const fs::path locked = root.path() / "locked";
+        fs::create_directory(locked);
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(FileHelper().canWrite(toWideString(locked.string() + "/")));
+        EXPECT_EQ(0u, entriesIn(locked));
+    });
 }
 
 TEST_F(FileHelperTest, ExecutableDirectoryIsTheDirectoryOfThisProgram) {
