@@ -203,6 +203,10 @@ struct BadConnect {
     std::string reason;
 };
 
+void PrintTo(const BadConnect& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class StandinRuntimeBadConnectTest : public testing::TestWithParam<BadConnect> {};
 
 TEST_P(StandinRuntimeBadConnectTest, ExitsWithTheReason) {
@@ -265,6 +269,10 @@ struct ConnectReply {
     std::string option;
     std::function<void(const std::string& reply)> check;
 };
+
+void PrintTo(const ConnectReply& c, std::ostream* os) {
+    *os << c.option;
+}
 
 class StandinRuntimeConnectReplyTest : public testing::TestWithParam<ConnectReply> {};
 
