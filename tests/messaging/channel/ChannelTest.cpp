@@ -69,6 +69,10 @@ struct NullPartCase {
     std::string text;
 };
 
+void PrintTo(const NullPartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ChannelNullPartTest : public ::testing::TestWithParam<NullPartCase> {};
 
 TEST_P(ChannelNullPartTest, RefusesTheFirstMissingPart) {
@@ -222,6 +226,10 @@ struct RefusalCase {
     std::string text;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BuilderRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(BuilderRefusalTest, RefusesWithItsText) {
@@ -298,6 +306,10 @@ struct FactoryCase {
     std::string inboundText;  // empty: a factory is made
     std::string outboundText;
 };
+
+void PrintTo(const FactoryCase& c, std::ostream* os) {
+    *os << "layer " << c.layer;
+}
 
 class FactoryBuilderTest : public ::testing::TestWithParam<FactoryCase> {};
 

@@ -28,6 +28,10 @@ struct SequenceCase {
     std::vector<std::uint16_t> expected;
 };
 
+void PrintTo(const SequenceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PortSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
 
 TEST_P(PortSequenceTest, HandsOutCandidatesInTurn) {

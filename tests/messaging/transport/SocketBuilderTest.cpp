@@ -35,6 +35,10 @@ struct RefusalCase {
     std::function<void(ZmqSocketBuilder&)> build;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SocketBuilderRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(SocketBuilderRefusalTest, RefusesTheLayer) {

@@ -19,6 +19,15 @@
 #include "tests/common/LogCapture.h"
 #include "tests/messaging/transport/TransportTestSupport.h"
 
+namespace Qelt::Senvara::Abi {
+
+// A message type prints as its name in test listings and failure reports.
+static void PrintTo(MessageType type, std::ostream* os) {
+    *os << messageTypeNames().at(type);
+}
+
+}  // namespace Qelt::Senvara::Abi
+
 namespace {
 
 using namespace std::chrono_literals;

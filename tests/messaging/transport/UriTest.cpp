@@ -36,6 +36,10 @@ struct UriCase {
     bool network = false;  // also a valid NetworkUri
 };
 
+void PrintTo(const UriCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::string letters(std::size_t count) {
     return std::string(count, 'a');
 }
