@@ -116,6 +116,10 @@ struct ResultCase {
     Abi::SubscriptionResultErrorType error;
 };
 
+void PrintTo(const ResultCase& c, std::ostream* os) {
+    *os << c.policy;
+}
+
 class SubscriptionResults : public ::testing::TestWithParam<ResultCase> {};
 
 TEST_P(SubscriptionResults, ReachTheirCallbackInOrder) {
@@ -365,6 +369,22 @@ TEST(RunningClient, StopFromTheRuntimeIsReportedOnceOnTheReader) {
 // something else. None of it may end the process or the teardown.
 enum class OnDisconnect { Record, ThrowStdException, ThrowOther };
 
+const char* nameOf(OnDisconnect behaviour) {
+    switch (behaviour) {
+        case OnDisconnect::Record:
+            return "StateCallbackReturns";
+        case OnDisconnect::ThrowStdException:
+            return "StateCallbackThrowsStdException";
+        case OnDisconnect::ThrowOther:
+            return "StateCallbackThrowsSomethingElse";
+    }
+    return "unknown";
+}
+
+void PrintTo(OnDisconnect behaviour, std::ostream* os) {
+    *os << nameOf(behaviour);
+}
+
 class RuntimeVanishes : public ::testing::TestWithParam<OnDisconnect> {};
 
 TEST_P(RuntimeVanishes, ClientReportsOneDisconnectAndItsReaderEnds) {
@@ -414,15 +434,7 @@ INSTANTIATE_TEST_SUITE_P(StandinRuntime, RuntimeVanishes,
                          ::testing::Values(OnDisconnect::Record, OnDisconnect::ThrowStdException,
                                            OnDisconnect::ThrowOther),
                          [](const ::testing::TestParamInfo<OnDisconnect>& info) {
-                             switch (info.param) {
-                                 case OnDisconnect::Record:
-                                     return "StateCallbackReturns";
-                                 case OnDisconnect::ThrowStdException:
-                                     return "StateCallbackThrowsStdException";
-                                 case OnDisconnect::ThrowOther:
-                                     return "StateCallbackThrowsSomethingElse";
-                             }
-                             return "unknown";
+                             return std::string(nameOf(info.param));
                          });
 
 // ---------------------------------------------------------------------------------------------------

@@ -76,6 +76,10 @@ struct LegacyVerdictCase {
     std::string resultRange;
 };
 
+void PrintTo(const LegacyVerdictCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LegacyVerdicts : public ::testing::TestWithParam<LegacyVerdictCase> {};
 
 TEST_P(LegacyVerdicts, ConnectionJudgesTheSubscriptionItself) {
