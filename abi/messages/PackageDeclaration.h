@@ -27,9 +27,9 @@ public:
     void setMessageType(MessageType type) { messageType_ = type; }
     void setMessageVersion(std::string version) { messageVersion_ = std::move(version); }
     void setMessageLength(std::uint64_t length) { messageLength_ = length; }
-    void setSender(const std::string& text) { sender_ = text; }
-    void setDestination(const std::string& text) { destination_ = text; }
-    void setSensorInfo(const SensorInfo& info) { sensorInfo_ = info; }
+    void setSender(std::string text) { sender_ = std::move(text); }
+    void setDestination(std::string text) { destination_ = std::move(text); }
+    void setSensorInfo(SensorInfo info) { sensorInfo_ = std::move(info); }
 
 private:
     SensorInfo sensorInfo_;  // default unless the body is sensor data

@@ -11,6 +11,8 @@ public:
     SensorDeviceId(const std::string& id, const std::string& subId);
     SensorDeviceId(const SensorDeviceId&) = default;
     SensorDeviceId& operator=(const SensorDeviceId&) = default;
+    SensorDeviceId(SensorDeviceId&&) = default;
+    SensorDeviceId& operator=(SensorDeviceId&&) = default;
     virtual ~SensorDeviceId() = default;
 
     bool operator==(const SensorDeviceId& other) const;
@@ -31,6 +33,8 @@ public:
     SensorInfo(const std::string& id, const std::string& subId, const std::string& location);
     SensorInfo(const SensorInfo&) = default;
     SensorInfo& operator=(const SensorInfo&) = default;
+    SensorInfo(SensorInfo&&) = default;
+    SensorInfo& operator=(SensorInfo&&) = default;
     virtual ~SensorInfo() = default;
 
     bool operator==(const SensorInfo& other) const;

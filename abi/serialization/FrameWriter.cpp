@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -68,7 +69,8 @@ const TextFields& textFieldsOf(const Descriptor& type) {
         const FieldDescriptor* field = type.field(index);
         if (field->type() == FieldDescriptor::TYPE_STRING) {
             fields.texts.push_back(field);
-        } else if (field->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE && mayHoldText(*field->message_type())) {
+        } else if (field->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE &&
+                   mayHoldText(*field->message_type())) {
             fields.messages.push_back(field);
         }
     }
@@ -116,9 +118,55 @@ bool hasValidText(const Message& message, int depth) {
     return true;
 }
 
-// The library refuses more than INT_MAX bytes; checked before anything is allocated.
-void checkFrameable(const Message& message, std::size_t size, const char* error) {
-    if (size > static_cast<std::size_t>(INT_MAX) || !hasValidText(message, 0)) {
+// How many text fields a message of this type holds, in itself and in its single sub-messages; -1 when
+// it has a repeated one or nests too deep, which a fixed list of texts could not cover.
+int singleTextCount(const Descriptor& type, int depth = 0) {
+    if (depth > maxNesting) {
+        return -1;
+    }
+    int count = 0;
+    for (int index = 0; index < type.field_count(); ++index) {
+        const FieldDescriptor& field = *type.field(index);
+        const bool text = field.type() == FieldDescriptor::TYPE_STRING;
+        const bool message = field.cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE;
+        if ((text || message) && field.is_repeated()) {
+            return -1;
+        }
+        const int inner = message ? singleTextCount(*field.message_type(), depth + 1) : 0;
+        if (inner < 0) {
+            return -1;
+        }
+        count += (text ? 1 : 0) + inner;
+    }
+    return count;
+}
+
+// Every frame has a header, so its texts are read directly rather than through reflection (which cost
+// about a sixth of an outbound frame). Used only while this list covers every text the header type
+// holds; otherwise the general walk serves.
+bool hasValidHeaderText(const proto_PackageDeclaration& header) {
+    const auto& sensor = header.sensorinfo();
+    const std::string* const texts[] = {&header.sender(),           &header.destination(),
+                                        &header.messageversionex(), &sensor.deviceid().id(),
+                                        &sensor.deviceid().subid(), &sensor.location()};
+    static const bool listComplete =
+        singleTextCount(*proto_PackageDeclaration::descriptor()) == static_cast<int>(std::size(texts));
+    if (!listComplete) {
+        return hasValidText(header, 0);
+    }
+    for (const std::string* text : texts) {
+        if (!isUtf8(*text)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The library refuses more than INT_MAX bytes; checked before anything is allocated, and before the
+// texts are read. checkText is hasValidHeaderText or hasValidText.
+template <typename Proto, typename CheckText>
+void checkFrameable(const Proto& message, std::size_t size, CheckText checkText, const char* error) {
+    if (size > static_cast<std::size_t>(INT_MAX) || !checkText(message)) {
         throw SerializationError(error);
     }
 }
@@ -143,8 +191,9 @@ std::unique_ptr<const MessagingSystem::IIndexedRawMessage> serializeProtoMessage
     const Message& body = message.getBody();
     const std::size_t headerSize = header.ByteSizeLong();
     const std::size_t bodySize = body.ByteSizeLong();
-    checkFrameable(header, headerSize, headerError);
-    checkFrameable(body, bodySize, bodyError);
+    checkFrameable(header, headerSize, hasValidHeaderText, headerError);
+    checkFrameable(
+        body, bodySize, [](const Message& text) { return hasValidText(text, 0); }, bodyError);
 
     const std::size_t totalSize = lengthFieldSize + headerSize + bodySize;
     // Left uninitialised: every byte is written below.

@@ -16,5 +16,7 @@ void toProtoOwnFields(const PackageDeclaration& from, proto_PackageDeclaration& 
 // The message type is taken over without a range check and the version text unchecked; a header
 // without a version text reads as "1.0.0".
 void fromProtoOwnFields(const proto_PackageDeclaration& from, PackageDeclaration& to);
+// The same, with the texts moved out of a header that is no longer needed (a received frame's).
+void fromProtoOwnFields(proto_PackageDeclaration&& from, PackageDeclaration& to);
 
 }  // namespace Qelt::Senvara::Abi

@@ -16,9 +16,9 @@ std::unique_ptr<SerializedMessage> makeSerializedMessage(
     if (!frame) {
         throw SerializationError("Cannot parse a null message");
     }
-    const auto header = parseProto<proto_PackageDeclaration>(frame->getHeader());
-    auto declaration = std::make_unique<PackageDeclaration>();
-    fromProto(header, *declaration);
+    auto header = parseProto<proto_PackageDeclaration>(frame->getHeader());
+    PackageDeclaration declaration;
+    fromProtoOwnFields(std::move(header), declaration);
     return std::make_unique<SerializedMessage>(std::move(declaration), std::move(frame));
 }
 

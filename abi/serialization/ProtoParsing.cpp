@@ -3,8 +3,6 @@
 #include <climits>
 #include <string>
 
-#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
-
 #include "support/errors/Errors.h"
 
 namespace Qelt::Senvara::Abi {
@@ -19,13 +17,13 @@ SerializationError parseError(DataView view) {
 }  // namespace
 
 void parseProtoInto(DataView view, google::protobuf::MessageLite& message) {
-    // The stream takes an int size: a larger view would be read as cut short or empty and parse as a
-    // partial or default message, so it is refused before the stream is built.
+    // The parser takes an int size: a larger view would be read as cut short or empty and parse as a
+    // partial or default message, so it is refused first. Parsed from the flat array, not through a
+    // stream over it: the stream's buffer handling cost about a tenth of a small frame.
     if (view.size() > static_cast<std::size_t>(INT_MAX)) {
         throw parseError(view);
     }
-    google::protobuf::io::ArrayInputStream stream(view.data(), static_cast<int>(view.size()));
-    if (!message.ParseFromZeroCopyStream(&stream)) {
+    if (!message.ParseFromArray(view.data(), static_cast<int>(view.size()))) {
         throw parseError(view);
     }
 }

@@ -89,15 +89,7 @@ public:
     static std::unique_ptr<PackageDeclaration> createPackageDeclaration(const T& message,
                                                                         const std::string& sender,
                                                                         const std::string& destination) {
-        auto packageDecl = std::make_unique<PackageDeclaration>();
-        packageDecl->setMessageType(MessageTypeTraits::typeOf<T>());
-        packageDecl->setSender(sender);
-        packageDecl->setDestination(destination);
-        if constexpr (isSensorData<T>) {
-            packageDecl->setSensorInfo(message.sensorInfo);
-        }
-        packageDecl->setMessageVersion(message.getVersion().toString());
-        return packageDecl;
+        return std::make_unique<PackageDeclaration>(packageDeclarationOf(message, sender, destination));
     }
 
     // The message framed together with the very record its header bytes were made from, so a
@@ -106,11 +98,26 @@ public:
     static std::unique_ptr<SerializedMessage> buildSerializedMessage(const T& message,
                                                                      const std::string& sender,
                                                                      const std::string& destination) {
-        std::unique_ptr<PackageDeclaration> pd = createPackageDeclaration(message, sender, destination);
+        PackageDeclaration pd = packageDeclarationOf(message, sender, destination);
         ProtoOf<T> protoBody = toProto(message);
-        pd->setMessageLength(protoBody.ByteSizeLong());
-        auto frame = serializeProtoMessage(ProtobufMessage<ProtoOf<T>>(toProto(*pd), std::move(protoBody)));
+        pd.setMessageLength(protoBody.ByteSizeLong());
+        auto frame = serializeProtoMessage(ProtobufMessage<ProtoOf<T>>(toProto(pd), std::move(protoBody)));
         return std::make_unique<SerializedMessage>(std::move(pd), std::move(frame));
+    }
+
+private:
+    template <typename T>
+    static PackageDeclaration packageDeclarationOf(const T& message, const std::string& sender,
+                                                   const std::string& destination) {
+        PackageDeclaration packageDecl;
+        packageDecl.setMessageType(MessageTypeTraits::typeOf<T>());
+        packageDecl.setSender(sender);
+        packageDecl.setDestination(destination);
+        if constexpr (isSensorData<T>) {
+            packageDecl.setSensorInfo(message.sensorInfo);
+        }
+        packageDecl.setMessageVersion(message.getVersion().toString());
+        return packageDecl;
     }
 };
 

@@ -15,14 +15,19 @@ public:
     // Takes both over, then throws std::invalid_argument (after an ERROR line) when either is null.
     SerializedMessage(std::unique_ptr<const PackageDeclaration> declaration,
                       std::unique_ptr<const MessagingSystem::IIndexedRawMessage> message);
+    // The same with the record moved in; throws std::invalid_argument (after an ERROR line) when the
+    // frame is null.
+    SerializedMessage(PackageDeclaration declaration,
+                      std::unique_ptr<const MessagingSystem::IIndexedRawMessage> message);
 
-    const PackageDeclaration& getPackageDeclaration() const override { return *packageDeclaration_; }
+    const PackageDeclaration& getPackageDeclaration() const override { return packageDeclaration_; }
     MessagingSystem::DataView getMessageData() const override { return rawMessage_->getMessage(); }
     MessagingSystem::DataView getHeaderData() const override { return rawMessage_->getHeader(); }
     MessagingSystem::DataView getPayloadData() const override { return rawMessage_->getPayload(); }
 
 private:
-    std::unique_ptr<const PackageDeclaration> packageDeclaration_;
+    // Held in place: one allocation less for every frame received or sent.
+    const PackageDeclaration packageDeclaration_;
     // Declared last, so the frame goes first.
     std::unique_ptr<const MessagingSystem::IIndexedRawMessage> rawMessage_;
 };

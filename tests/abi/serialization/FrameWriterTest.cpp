@@ -86,6 +86,41 @@ TEST(FrameWriter, TextThatIsNotUtf8IsRefused) {
     EXPECT_EQ(frameErrorOf(badHeader, proto_ByteMessage()), "Faied to serialize header");
 }
 
+// Every text of the header is checked, whichever field holds the bad bytes.
+struct HeaderText {
+    const char* name;
+    void (*spoil)(proto_PackageDeclaration&);
+};
+
+class FrameWriterHeaderText : public ::testing::TestWithParam<HeaderText> {};
+
+TEST_P(FrameWriterHeaderText, NotUtf8IsRefused) {
+    proto_PackageDeclaration header = headerFor(16);
+    GetParam().spoil(header);
+    EXPECT_EQ(frameErrorOf(header, proto_ByteMessage()), "Faied to serialize header");
+}
+
+constexpr const char* notUtf8 = "ok\xC3";
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, FrameWriterHeaderText,
+    ::testing::Values(
+        HeaderText{"Sender", [](proto_PackageDeclaration& header) { header.set_sender(notUtf8); }},
+        HeaderText{"Destination", [](proto_PackageDeclaration& header) { header.set_destination(notUtf8); }},
+        HeaderText{"Version", [](proto_PackageDeclaration& header) { header.set_messageversionex(notUtf8); }},
+        HeaderText{"DeviceId",
+                   [](proto_PackageDeclaration& header) {
+                       header.mutable_sensorinfo()->mutable_deviceid()->set_id(notUtf8);
+                   }},
+        HeaderText{"SubId",
+                   [](proto_PackageDeclaration& header) {
+                       header.mutable_sensorinfo()->mutable_deviceid()->set_subid(notUtf8);
+                   }},
+        HeaderText{
+            "Location",
+            [](proto_PackageDeclaration& header) { header.mutable_sensorinfo()->set_location(notUtf8); }}),
+    [](const ::testing::TestParamInfo<HeaderText>& info) { return std::string(info.param.name); });
+
 TEST(FrameWriter, ValidTextAndAnyBytesAreFramed) {
     proto_ByteMessage text;
     text.set_id("gr\xC3\xBC\xC3\x9F dich \xF0\x9F\x98\x80");
