@@ -173,6 +173,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             options.help = true;
         } else if (option == "--no-abi") {
             options.abiVersion.reset();
+        } else if (option == "--raw-stream") {
+            options.rawStream = true;
         } else if (const auto found = valueOptions().find(option); found != valueOptions().end()) {
             if (i + 1 == arguments.size()) {
                 throw std::invalid_argument(option + ": missing value");
@@ -194,7 +196,7 @@ Serves the runtime's side of the protocol on 127.0.0.1: a REP session socket, th
 stream of sensor frames, and STOP. It checks every frame the client sends (layout, header fields,
 sender texts, CONNECT and CLIENT_READY contents) and exits 2 at the first fault.
 
-Usage: senvara-standin-runtime [option value]... [--no-abi] [--help]
+Usage: senvara-standin-runtime [option value]... [--no-abi] [--raw-stream] [--help]
 
 Session
   --port N               session port; 0 (default) takes a free one. Once listening the program
@@ -249,6 +251,9 @@ Stream
            R"(
   --malformed-at I       default: the middle of the stream (frames / 2)
   --vanish-after I       close the data sockets after I stream frames, ending the session
+  --raw-stream           no session at all: bind one PAIR socket on 127.0.0.1, print "raw stream on
+                         port N" and send the stream (--stream, --frames, --rate) to whoever connects,
+                         then "stream done N" and exit. For the benchmarks' bare receive loop.
 
 Standard output, one line per event, flushed: "listening on port N", "received CONNECT name=...",
 "received CLIENT_READY", "received SubscriptionList [type=21 range=\"1.1.0\" sender=\"\" id=\"\"

@@ -55,6 +55,7 @@ struct Options {
     std::vector<std::string> malformed;
     std::optional<std::uint64_t> malformedAt;  // default: the middle of the stream
     std::optional<std::uint64_t> vanishAfter;
+    bool rawStream = false;  // no session: the stream alone on one PAIR socket
 
     // A runtime whose ABI version reads as 1.0.0 (the text "1.0.0" or none) answers no subscription.
     bool legacyRuntime() const;

@@ -1,7 +1,7 @@
 #include "standin/runtime/SensorStream.h"
 
-#include <google/protobuf/util/time_util.h>
-
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -24,13 +24,19 @@
 namespace Qelt::Senvara::Standin {
 namespace {
 
-using google::protobuf::util::TimeUtil;
 using Body = std::unique_ptr<google::protobuf::MessageLite>;
 
 const std::string sensorId = "standin";
 
+// The system clock to the microsecond (TimeUtil::GetCurrentTime gives whole seconds here): the
+// end-to-end benchmark reads the latency from send to callback off this stamp.
 void stamp(Abi::proto_Timestamp& timestamp) {
-    *timestamp.mutable_systemtime() = TimeUtil::GetCurrentTime();
+    const std::int64_t micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count();
+    auto& time = *timestamp.mutable_systemtime();
+    time.set_seconds(micros / 1000000);
+    time.set_nanos(static_cast<std::int32_t>(micros % 1000000) * 1000);
 }
 
 template <typename Proto>

@@ -9,6 +9,7 @@
 #include "standin/runtime/Events.h"
 #include "standin/runtime/Lifetime.h"
 #include "standin/runtime/Options.h"
+#include "standin/runtime/RawStream.h"
 #include "standin/runtime/Session.h"
 #include "standin/runtime/WireFrame.h"
 
@@ -22,6 +23,10 @@ constexpr int exitLifetimeReached = 3;
 
 int serve(const Options& options, const Lifetime& lifetime) {
     zmq::context_t context(1);
+    if (options.rawStream) {
+        serveRawStream(options, lifetime, context);
+        return 0;
+    }
     zmq::socket_t sessionSocket(context, zmq::socket_type::rep);
     // A last reply (REJECT, FINALIZE...) still reaches the client when the program ends right after it.
     sessionSocket.set(zmq::sockopt::linger, 1000);
