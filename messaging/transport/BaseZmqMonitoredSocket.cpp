@@ -40,7 +40,7 @@ std::unique_ptr<zmq::message_t> BaseZmqMonitoredSocket::recvMsg(int timeout) {
         {getInterruptSockets().getRecvSocket().handle(), 0, ZMQ_POLLIN, 0},
         {monitor_->getMonitorSocket().handle(), 0, ZMQ_POLLIN, 0},
     }};
-    if (ZmqUtils::poll(items.data(), items.size(), std::chrono::milliseconds(timeout)) == 0) {
+    if (ZmqUtils::pollForReceive(items.data(), items.size(), std::chrono::milliseconds(timeout)) == 0) {
         SENVARA_LOG_TRACE(abiLogModule,
                           "BaseZmqMonitoredSocket.poll: No message received: poll timed out without receiving a message");
         return nullptr;

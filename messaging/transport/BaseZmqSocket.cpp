@@ -127,7 +127,7 @@ std::unique_ptr<zmq::message_t> BaseZmqSocket::recvMsg(int timeout) {
         {socket_->handle(), 0, ZMQ_POLLIN, 0},
         {interruptSockets_->getRecvSocket().handle(), 0, ZMQ_POLLIN, 0},
     }};
-    if (ZmqUtils::poll(items.data(), items.size(), std::chrono::milliseconds(timeout)) == 0) {
+    if (ZmqUtils::pollForReceive(items.data(), items.size(), std::chrono::milliseconds(timeout)) == 0) {
         SENVARA_LOG_TRACE(abiLogModule,
                           "BaseZmqSocket.poll: No Message received. Poll timed out while waiting for a message");
         return nullptr;
