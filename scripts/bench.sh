@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release (in build-bench/, the benchmark targets only) and runs them; each
-# prints its library / bare ratios at the end.
+# prints its library / bare ratios at the end: the micro-benchmarks, then the end-to-end program
+# (the stand-in runtime streaming to a client beside a bare receive loop, about a minute).
 #   scripts/bench.sh             repeated runs; the ratios are of the medians
 #   scripts/bench.sh --short     every benchmark once, very briefly: for CI, to keep them building and
 #                                running (the figures mean nothing and nothing is asserted about them)
-#   scripts/bench.sh -- ARGS     further arguments for the benchmark programs (--benchmark_filter=...)
+#   scripts/bench.sh -- ARGS     further arguments for the micro-benchmarks (--benchmark_filter=...)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 "$(dirname "$0")/install-deps.sh"
 
 run_args=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_min_time=0.2)
+e2e_args=()
 if [[ "${1:-}" == "--short" ]]; then
     run_args=(--benchmark_min_time=0.00001)
+    e2e_args=(--short)
     shift
 fi
 [[ "${1:-}" == "--" ]] && shift
@@ -20,7 +23,9 @@ fi
 build_dir=build-bench
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSENVARA_BUILD_TESTS=OFF \
     -DSENVARA_BUILD_BENCHMARKS=ON
-cmake --build "$build_dir" --parallel "$(nproc)" --target senvara_bench_micro
+cmake --build "$build_dir" --parallel "$(nproc)" --target senvara_bench_micro senvara_bench_e2e
 
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 "$build_dir/bench/micro/senvara_bench_micro" "${run_args[@]}" "$@"
+echo
+"$build_dir/bench/e2e/senvara_bench_e2e" "${e2e_args[@]}"
