@@ -54,17 +54,20 @@ struct Settings {
 // What one run saw, frame by frame: the same work in the library's callback and the bare loop.
 class Recorder {
 public:
-    Recorder(std::uint64_t frames, std::uint64_t warmFrames) : frames_(frames), warmFrames_(warmFrames) {
-        latenciesUs_.reserve(frames);
+    // Latencies are kept only when asked for: their list would grow the resident memory measured.
+    Recorder(std::uint64_t frames, std::uint64_t warmFrames, bool keepLatencies)
+        : frames_(frames), warmFrames_(warmFrames), keepLatencies_(keepLatencies) {
+        if (keepLatencies_) {
+            latenciesUs_.reserve(frames);
+        }
     }
 
     // sentUs: the frame's own time stamp (the runtime's system clock when it made the frame).
     void frame(std::int64_t sentUs) {
         const auto now = Clock::now();
-        const std::int64_t nowUs = std::chrono::duration_cast<std::chrono::microseconds>(
-                                       std::chrono::system_clock::now().time_since_epoch())
-                                       .count();
-        latenciesUs_.push_back(nowUs - sentUs);
+        if (keepLatencies_) {
+            latenciesUs_.push_back(microsNow() - sentUs);
+        }
         if (count_ == 0) {
             first_ = now;
         }
@@ -105,6 +108,12 @@ public:
 
     long rssGrowthBytes() const { return endRss_ - warmRss_; }
 
+    static std::int64_t microsNow() {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    }
+
     static long residentBytes() {
         std::ifstream statm("/proc/self/statm");
         long size = 0;
@@ -116,6 +125,7 @@ public:
 private:
     const std::uint64_t frames_;
     const std::uint64_t warmFrames_;
+    const bool keepLatencies_;
     std::uint64_t count_ = 0;
     std::vector<std::int64_t> latenciesUs_;
     Clock::time_point first_;
@@ -131,6 +141,8 @@ std::vector<std::string> streamOptions(std::uint64_t frames, double rate) {
     return {"--stream", "CognitiveLoad",      "--frames",   std::to_string(frames),
             "--rate",   std::to_string(rate), "--lifetime", "600000"};
 }
+
+constexpr std::uint32_t cognitiveLoadType = 21;
 
 std::int64_t microsOf(const google::protobuf::Timestamp& time) {
     return time.seconds() * 1000000 + time.nanos() / 1000;
@@ -167,7 +179,7 @@ void runBare(const Settings& settings, std::uint64_t frames, double rate, Record
     socket.set(zmq::sockopt::rcvtimeo, 30000);
     socket.set(zmq::sockopt::linger, 0);
     socket.connect("tcp://127.0.0.1:" + std::to_string(standin.port()));
-    for (std::uint64_t index = 0; index < frames; ++index) {
+    for (std::uint64_t index = 0; index < frames;) {
         zmq::message_t message;
         if (!socket.recv(message)) {
             throw std::runtime_error("the bare loop received no frame within 30 s");
@@ -185,7 +197,11 @@ void runBare(const Settings& settings, std::uint64_t frames, double rate, Record
             !body.ParseFromArray(bytes + 4 + headerSize, static_cast<int>(message.size() - 4 - headerSize))) {
             throw std::runtime_error("a frame that does not parse");
         }
-        recorder.frame(microsOf(body.timestamp().systemtime()));
+        // READY comes first, as on a session's data channel; it is no stream frame.
+        if (header.messagetype() == cognitiveLoadType) {
+            recorder.frame(microsOf(body.timestamp().systemtime()));
+            ++index;
+        }
     }
 }
 
@@ -265,22 +281,22 @@ int run(int argc, char** argv) {
     std::vector<double> library;
     std::vector<double> bare;
     for (int round = 0; round < settings.throughputRounds; ++round) {
-        Recorder libraryRun(settings.throughputFrames, 0);
+        Recorder libraryRun(settings.throughputFrames, 0, false);
         runLibrary(settings, settings.throughputFrames, 0, libraryRun);
         library.push_back(libraryRun.framesPerSecond());
-        Recorder bareRun(settings.throughputFrames, 0);
+        Recorder bareRun(settings.throughputFrames, 0, false);
         runBare(settings, settings.throughputFrames, 0, bareRun);
         bare.push_back(bareRun.framesPerSecond());
     }
 
-    Recorder libraryPaced(settings.latencyFrames, 0);
+    Recorder libraryPaced(settings.latencyFrames, 0, true);
     runLibrary(settings, settings.latencyFrames, 1000, libraryPaced);
-    Recorder barePaced(settings.latencyFrames, 0);
+    Recorder barePaced(settings.latencyFrames, 0, true);
     runBare(settings, settings.latencyFrames, 1000, barePaced);
 
     const double idle = idleClientCpuMillis(settings);
 
-    Recorder memoryRun(settings.memoryFrames, settings.memoryFrames / 10);
+    Recorder memoryRun(settings.memoryFrames, settings.memoryFrames / 10, false);
     runLibrary(settings, settings.memoryFrames, 0, memoryRun);
 
     std::printf("\n%-44s %12s %12s %8s\n", "measure", "library", "bare", "ratio");

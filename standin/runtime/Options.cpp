@@ -251,9 +251,10 @@ Stream
            R"(
   --malformed-at I       default: the middle of the stream (frames / 2)
   --vanish-after I       close the data sockets after I stream frames, ending the session
-  --raw-stream           no session at all: bind one PAIR socket on 127.0.0.1, print "raw stream on
-                         port N" and send the stream (--stream, --frames, --rate) to whoever connects,
-                         then "stream done N" and exit. For the benchmarks' bare receive loop.
+  --raw-stream           no session at all: bind a data channel's two PAIR sockets on 127.0.0.1, print
+                         "raw stream on port N" (the socket to read) and serve the channel as after a
+                         handshake, the stream (--stream, --frames, --rate) right after READY, until
+                         the program ends. For the benchmarks' bare receive loop.
 
 Standard output, one line per event, flushed: "listening on port N", "received CONNECT name=...",
 "received CLIENT_READY", "received SubscriptionList [type=21 range=\"1.1.0\" sender=\"\" id=\"\"
