@@ -1,5 +1,6 @@
 #include "abi/serialization/FrameWriter.h"
 
+#include <ostream>
 #include <string>
 #include <type_traits>
 
@@ -91,6 +92,10 @@ struct HeaderText {
     const char* name;
     void (*spoil)(proto_PackageDeclaration&);
 };
+
+void PrintTo(const HeaderText& text, std::ostream* out) {
+    *out << text.name;
+}
 
 class FrameWriterHeaderText : public ::testing::TestWithParam<HeaderText> {};
 
