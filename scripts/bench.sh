@@ -11,7 +11,9 @@ cd "$(dirname "$0")/.."
 
 "$(dirname "$0")/install-deps.sh"
 
-run_args=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_min_time=0.2)
+# Repetitions interleaved at random, so a change in the machine's load falls on library and bare alike.
+run_args=(--benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
+          --benchmark_report_aggregates_only=true --benchmark_min_time=0.1)
 e2e_args=()
 if [[ "${1:-}" == "--short" ]]; then
     run_args=(--benchmark_min_time=0.00001)
