@@ -1,7 +1,7 @@
 // The console program: connects to the runtime, subscribes to cognitive-load messages of version range
 // 1.1.0, prints the runtime's verdict on the subscription, waits at most 500 ms for it and disconnects.
 // Subscription results go to standard output; errors and the disconnect notice to standard error. Exit
-// status 1 when no client could be created (or a later step failed), else 0.
+// status 1 when no client could be created or a later step failed, else 0.
 
 #include <chrono>
 #include <condition_variable>
@@ -45,6 +45,8 @@ struct ClientBuildResult {
 
 constexpr std::chrono::milliseconds resultWait{500};
 const char* const buildErrorPrefix = "Error building client: ";
+// A failure once the client exists is not one of building it.
+const char* const runErrorPrefix = "Error running client: ";
 
 void onClientStateChange(Client::State state) {
     {
@@ -150,10 +152,10 @@ int main(int /*argc*/, char** /*argv*/) {
         // Unlocked first: the state callback that disconnectClient makes on this thread takes waitMutex.
         client->disconnectClient();
     } catch (const std::exception& error) {
-        std::cerr << buildErrorPrefix << error.what() << std::endl;
+        std::cerr << (client ? runErrorPrefix : buildErrorPrefix) << error.what() << std::endl;
         return 1;
     } catch (...) {
-        std::cerr << buildErrorPrefix << "unknown error" << std::endl;
+        std::cerr << (client ? runErrorPrefix : buildErrorPrefix) << "unknown error" << std::endl;
         return 1;
     }
     return 0;

@@ -1,10 +1,13 @@
 // The console program as a user runs it: its standard output, standard error and exit status against
 // a stand-in runtime that answers in each of the ways the program tells apart.
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +40,8 @@ struct SampleCase {
     std::string output;
     std::string errors;
     int exitStatus;
+    // Which frame of the data channel libzmq refuses (1: the subscriptions, 2: the STOP); 0: none.
+    int failingSend = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const SampleCase& test) {
@@ -56,10 +61,16 @@ std::uint16_t unusedPort() {
     return LoopbackSocket::listening().port();
 }
 
-BoundedChildResult runSample() {
+BoundedChildResult runSample(int failingSend) {
     // The data folder of the test run keeps the program's log out of the system's folders.
-    return runChildBounded({SENVARA_SUBSCRIPTIONS_SAMPLE_PATH}, {{"SENVARA_DATA_ROOT", dataFolder().string()}},
-                           programBound);
+    std::map<std::string, std::optional<std::string>> environment = {{"SENVARA_DATA_ROOT", dataFolder().string()}};
+    if (failingSend != 0) {
+        environment["LD_PRELOAD"] = SENVARA_FAILING_SEND_SHIM_PATH;
+        environment["SENVARA_TEST_FAILING_SEND"] = std::to_string(failingSend);
+        // A sanitized build's runtime would otherwise refuse to start behind the preloaded library.
+        environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    }
+    return runChildBounded({SENVARA_SUBSCRIPTIONS_SAMPLE_PATH}, environment, programBound);
 }
 
 class SubscriptionsSample : public ::testing::TestWithParam<SampleCase> {};
@@ -78,7 +89,7 @@ TEST_P(SubscriptionsSample, PrintsAndExitsAsTheRuntimeAnswers) {
         configurePort(registry, unusedPort());
     }
 
-    const BoundedChildResult result = runSample();
+    const BoundedChildResult result = runSample(test.failingSend);
 
     ASSERT_FALSE(result.timedOut);
     EXPECT_TRUE(result.exited) << "signal " << result.signal;
@@ -99,6 +110,12 @@ std::string resultLine(const std::string& verdict, const std::string& error) {
 
 std::string buildError(const std::string& text) {
     return "Error building client: Could not connect to runtime " + text + "\n";
+}
+
+// The line for a send that libzmq refused with ENOTSUP once the client existed.
+std::string refusedSendError() {
+    return "Error running client: BaseZmqSocket.send error: Zmq error: Error Number: " + std::to_string(ENOTSUP) +
+           " Error Message: " + std::strerror(ENOTSUP) + " \n";
 }
 
 const std::vector<SampleCase> sampleCases = {
@@ -123,6 +140,11 @@ const std::vector<SampleCase> sampleCases = {
     {"RefusingRuntime",
      std::vector<std::string>{"--on-connect", "reject", "--reason", "Preconditions not met to execute action"}, "",
      buildError("HandshakeError : Preconditions not met to execute action"), 1},
+    // The client exists but cannot send its subscriptions: not an error of building it.
+    {"StartFails", std::vector<std::string>{}, "", refusedSendError(), 1, 1},
+    // The STOP of the program's own disconnect is refused after the client reported the disconnect.
+    {"DisconnectFails", std::vector<std::string>{}, resultLine("Approved", "Success"),
+     disconnected + refusedSendError(), 1, 2},
     // The one case that sits through the handshake's 5000 ms wait.
     {"NoRuntime", std::nullopt, "",
      buildError("HandshakeError : No response from Qelt Senvara Runtime. Make sure Qelt Senvara is installed and "
