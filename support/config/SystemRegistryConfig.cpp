@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 
 #include "support/config/ConfigurationErrors.h"
 #include "support/errors/Errors.h"
@@ -30,6 +31,17 @@ std::atomic<bool> useCurrentUserHive{false};
 [[noreturn]] void raiseValueAbsent(const std::string& name) {
     logAndRaise("Requested subkey, " + name + " is not present in configuration.",
                 ConfigurationCode::valueAbsent);
+}
+
+std::string registryTypeName(std::uint32_t type) {
+    switch (type) {
+        case Platform::REG_SZ:
+            return "REG_SZ";
+        case Platform::REG_DWORD:
+            return "REG_DWORD";
+        default:
+            return "type " + std::to_string(type);
+    }
 }
 
 }  // namespace
@@ -158,10 +170,13 @@ void SystemRegistryConfig::getValue(const std::string& name, std::uint32_t type,
     std::uint32_t storedType = 0;
     std::size_t storedSize = static_cast<std::size_t>(size);
     Platform::RegistryStatus status = Status::invalidHandle;
+    std::string problem;
+    std::filesystem::path valuesFile;
     {
         std::unique_lock<std::shared_mutex> guard(lock_);
         if (key_) {
-            status = key_->queryValue(name, &storedType, data, &storedSize);
+            status = key_->queryValue(name, &storedType, data, &storedSize, &problem);
+            valuesFile = key_->directory() / Platform::registryValuesFileName;
         }
     }
     // Only a value of the asked type that fits the buffer is read: anything else (a text's bytes, a
@@ -170,6 +185,15 @@ void SystemRegistryConfig::getValue(const std::string& name, std::uint32_t type,
     if (status != Status::success || storedType != type) {
         if (data != nullptr) {
             std::memset(data, 0, static_cast<std::size_t>(size));
+        }
+        // The absent-value text alone would hide that a value is there but unusable: say which file
+        // and why, so that whoever set it learns it was ignored.
+        if (problem.empty() && (status == Status::success || status == Status::moreData) && storedType != type) {
+            problem = "it is stored as " + registryTypeName(storedType) + ", not " + registryTypeName(type);
+        }
+        if (!problem.empty()) {
+            SENVARA_LOG_WARN(abiLogModule,
+                             "Ignoring registry value " << name << " in " << valuesFile.string() << ": " << problem);
         }
         raiseValueAbsent(name);
     }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -178,14 +179,29 @@ private:
     int error_;
 };
 
-RegistryStatus readValues(int directory, Json::Value& values) {
+// A read that fails for another reason than absence; problem, when given, receives why.
+RegistryStatus unreadable(int error, std::string* problem) {
+    if (problem != nullptr) {
+        *problem = std::string("it cannot be read (") + std::strerror(error) + ")";
+    }
+    return statusFromErrno(error);
+}
+
+RegistryStatus corrupt(const char* why, std::string* problem) {
+    if (problem != nullptr) {
+        *problem = why;
+    }
+    return Status::registryCorrupt;
+}
+
+RegistryStatus readValues(int directory, Json::Value& values, std::string* problem = nullptr) {
     FileDescriptor file(openat(directory, registryValuesFileName, O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
         if (errno == ENOENT) {
             values = Json::Value(Json::objectValue);
             return Status::success;
         }
-        return statusFromErrno(errno);
+        return unreadable(errno, problem);
     }
     std::string document;
     char chunk[4096];
@@ -195,7 +211,7 @@ RegistryStatus readValues(int directory, Json::Value& values) {
             continue;
         }
         if (count < 0) {
-            return statusFromErrno(errno);
+            return unreadable(errno, problem);
         }
         if (count == 0) {
             break;
@@ -205,9 +221,14 @@ RegistryStatus readValues(int directory, Json::Value& values) {
     Json::CharReaderBuilder builder;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    if (!reader->parse(document.data(), document.data() + document.size(), &values, &errors) ||
-        !values.isObject()) {
-        return Status::registryCorrupt;
+    if (document.find_first_not_of(" \t\r\n") == std::string::npos) {
+        return corrupt("it is empty", problem);
+    }
+    if (!reader->parse(document.data(), document.data() + document.size(), &values, &errors)) {
+        return corrupt("it is not valid JSON", problem);
+    }
+    if (!values.isObject()) {
+        return corrupt("it does not hold a JSON object of values", problem);
     }
     return Status::success;
 }
@@ -330,7 +351,7 @@ RegistryStatus RegistryKey::setValue(const std::string& name, std::uint32_t type
 }
 
 RegistryStatus RegistryKey::queryValue(const std::string& name, std::uint32_t* type, std::uint8_t* data,
-                                       std::size_t* size) const {
+                                       std::size_t* size, std::string* problem) const {
     if (isClosed()) {
         return Status::invalidHandle;
     }
@@ -341,7 +362,8 @@ RegistryStatus RegistryKey::queryValue(const std::string& name, std::uint32_t* t
         return Status::fileNotFound;
     }
     Json::Value values;
-    if (const RegistryStatus status = readValues(descriptor_.get(), values); status != Status::success) {
+    if (const RegistryStatus status = readValues(descriptor_.get(), values, problem);
+        status != Status::success) {
         return status;
     }
     const std::optional<std::string> stored = findStoredName(values, name);
@@ -350,7 +372,7 @@ RegistryStatus RegistryKey::queryValue(const std::string& name, std::uint32_t* t
     }
     const std::optional<StoredValue> value = decodeEntry(values[*stored]);
     if (!value) {
-        return Status::registryCorrupt;
+        return corrupt("its entry is no valid REG_DWORD or REG_SZ", problem);
     }
     if (type != nullptr) {
         *type = value->type;

@@ -82,8 +82,10 @@ public:
 
     // As the registry's query: size holds the buffer's capacity on entry and the value's size on
     // return; a buffer too small gives moreData and leaves it unwritten; a null data only asks the size.
+    // When the values file or the value's entry cannot be read, problem (if given) receives why, in
+    // words for a log line; an absent file or value is no problem.
     RegistryStatus queryValue(const std::string& name, std::uint32_t* type, std::uint8_t* data,
-                              std::size_t* size) const;
+                              std::size_t* size, std::string* problem = nullptr) const;
 
     RegistryStatus deleteValue(const std::string& name);
 

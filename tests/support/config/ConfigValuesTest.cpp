@@ -74,6 +74,10 @@ struct RegistryCase {
     std::uint16_t port;
     std::vector<std::string> errors;
     std::vector<std::string> infos;
+    // Why the one WARN line says the value was ignored; null: no WARN line.
+    const char* ignoredBecause = nullptr;
+    // The values file is a directory instead (registryJson is then unused).
+    bool valuesFileIsDirectory = false;
 };
 
 void PrintTo(const RegistryCase& c, std::ostream* os) {
@@ -85,7 +89,9 @@ class ReadOnlyWithRegistryTest : public ConfigValuesTest,
 
 // What the client does: read-only, with the registry, no path.
 TEST_P(ReadOnlyWithRegistryTest, GivesTheSessionPortOrFallsBackTo13352) {
-    if (GetParam().registryJson != nullptr) {
+    if (GetParam().valuesFileIsDirectory) {
+        std::filesystem::create_directories(registryValues());
+    } else if (GetParam().registryJson != nullptr) {
         writeRegistryValues(GetParam().registryJson);
     }
     LogCapture log;
@@ -93,12 +99,20 @@ TEST_P(ReadOnlyWithRegistryTest, GivesTheSessionPortOrFallsBackTo13352) {
     EXPECT_EQ(GetParam().port, config.getSessionListenPort());
     EXPECT_EQ(GetParam().errors, log.errors());
     EXPECT_EQ(GetParam().infos, log.infos());
+    std::vector<std::string> warnings;
+    if (GetParam().ignoredBecause != nullptr) {
+        warnings.push_back("Ignoring registry value sessionListenPort in " + registryValues().string() + ": " +
+                           GetParam().ignoredBecause);
+    }
+    EXPECT_EQ(warnings, log.messagesAt(log4cplus::WARN_LOG_LEVEL));
     EXPECT_EQ(13601, config.getMinDataListenPort());
     EXPECT_EQ(13800, config.getMaxDataListenPort());
     EXPECT_EQ("", config.getLogDirectory());
     EXPECT_EQ("left", config.getCognitiveLoadEye());
     EXPECT_EQ(L"", config.getConfigFilePath());
-    if (GetParam().registryJson == nullptr) {
+    if (GetParam().valuesFileIsDirectory) {
+        EXPECT_TRUE(std::filesystem::is_directory(registryValues()));
+    } else if (GetParam().registryJson == nullptr) {
         EXPECT_FALSE(std::filesystem::exists(sandbox.localMachine()));
     } else {
         EXPECT_EQ(GetParam().registryJson, Qelt::Testing::readFile(registryValues()));
@@ -124,14 +138,46 @@ INSTANTIATE_TEST_SUITE_P(
                      R"({"sessionListenPort": {"type": "REG_SZ", "data": "5"}})",
                      13352,
                      {absentText, absentText},
-                     {usingDefault}},
+                     {usingDefault},
+                     "it is stored as REG_SZ, not REG_DWORD"},
+        RegistryCase{"PortAsLongerText",
+                     R"({"sessionListenPort": {"type": "REG_SZ", "data": "14000"}})",
+                     13352,
+                     {absentText, absentText},
+                     {usingDefault},
+                     "it is stored as REG_SZ, not REG_DWORD"},
         RegistryCase{"DwordHoldingGarbage",
                      R"({"sessionListenPort": {"type": "REG_DWORD", "data": "abc"}})",
                      13352,
                      {absentText, absentText},
-                     {usingDefault}},
-        RegistryCase{
-            "ValuesFileNotJson", "{ sessionListenPort", 13352, {absentText, absentText}, {usingDefault}},
+                     {usingDefault},
+                     "its entry is no valid REG_DWORD or REG_SZ"},
+        RegistryCase{"DwordOfMoreThanFourBytes",
+                     R"({"sessionListenPort": {"type": "REG_DWORD", "data": 4294967296}})",
+                     13352,
+                     {absentText, absentText},
+                     {usingDefault},
+                     "its entry is no valid REG_DWORD or REG_SZ"},
+        RegistryCase{"ValuesFileNotJson",
+                     "{ sessionListenPort",
+                     13352,
+                     {absentText, absentText},
+                     {usingDefault},
+                     "it is not valid JSON"},
+        RegistryCase{"ValuesFileEmpty", "", 13352, {absentText, absentText}, {usingDefault}, "it is empty"},
+        RegistryCase{"ValuesFileNotAnObject",
+                     "[14000]",
+                     13352,
+                     {absentText, absentText},
+                     {usingDefault},
+                     "it does not hold a JSON object of values"},
+        RegistryCase{"ValuesFileIsADirectory",
+                     nullptr,
+                     13352,
+                     {absentText, absentText},
+                     {usingDefault},
+                     "it cannot be read (Is a directory)",
+                     true},
         RegistryCase{"NameInOtherCase",
                      R"({"SESSIONLISTENPORT": {"type": "REG_DWORD", "data": 14001}})",
                      14001,
