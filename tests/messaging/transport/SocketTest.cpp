@@ -399,13 +399,34 @@ TEST(CloseTest, FailedWakeUpStillClosesTheSocket) {
 // A signal handled on the thread that waits in a receive must not end the wait with an error.
 extern "C" void ignoreSignal(int) {}
 
+// Handles SIGUSR1 with ignoreSignal while it lives. A poll is never restarted after a handled signal,
+// even with SA_RESTART: the receive sees EINTR.
+class IgnoredSignal {
+public:
+    IgnoredSignal() {
+        struct sigaction action {};
+        action.sa_handler = ignoreSignal;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        installed_ = sigaction(SIGUSR1, &action, &previous_) == 0;
+    }
+    IgnoredSignal(const IgnoredSignal&) = delete;
+    IgnoredSignal& operator=(const IgnoredSignal&) = delete;
+    ~IgnoredSignal() {
+        if (installed_) {
+            sigaction(SIGUSR1, &previous_, nullptr);
+        }
+    }
+    bool installed() const { return installed_; }
+
+private:
+    struct sigaction previous_ {};
+    bool installed_ = false;
+};
+
 TEST_F(SocketTest, SignalDuringABlockedReceiveDoesNotEndIt) {
-    struct sigaction action {};
-    action.sa_handler = ignoreSignal;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    struct sigaction previous {};
-    ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
+    const IgnoredSignal handler;
+    ASSERT_TRUE(handler.installed());
 
     for (const int timeout : {-1, 20000}) {
         std::atomic<bool> started{false};
@@ -431,7 +452,49 @@ TEST_F(SocketTest, SignalDuringABlockedReceiveDoesNotEndIt) {
         EXPECT_EQ(failure, "") << "time-out " << timeout;
         EXPECT_EQ(received, "after signals") << "time-out " << timeout;
     }
-    sigaction(SIGUSR1, &previous, nullptr);
+}
+
+// After a signal the receive waits only for what is left of its time-out: were the whole time-out
+// waited again, signals that keep coming would hold it far past its end.
+TEST_F(SocketTest, SignalsDuringATimedReceiveDoNotProlongIt) {
+    const IgnoredSignal handler;
+    ASSERT_TRUE(handler.installed());
+    constexpr std::chrono::milliseconds timeout = 300ms;
+    // The signals come for about a second, far longer than the time-out.
+    constexpr int signals = 20;
+    constexpr std::chrono::milliseconds signalInterval = 50ms;
+
+    std::atomic<bool> started{false};
+    std::atomic<bool> finished{false};
+    std::chrono::steady_clock::duration waited{};
+    bool receivedFrame = false;
+    std::string failure;
+    std::thread reader([&] {
+        started = true;
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            receivedFrame = client_->recv(static_cast<int>(timeout.count())) != nullptr;
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        waited = std::chrono::steady_clock::now() - start;
+        finished = true;
+    });
+    while (!started) {
+        std::this_thread::yield();
+    }
+    for (int i = 0; i < signals && !finished; ++i) {
+        std::this_thread::sleep_for(signalInterval);
+        pthread_kill(reader.native_handle(), SIGUSR1);
+    }
+    runBounded([&reader] { reader.join(); }, 30s, "the signalled receive");
+
+    EXPECT_EQ(failure, "");
+    EXPECT_FALSE(receivedFrame);
+    // Generous on both sides: it must neither end at the first signal nor outlast the signals.
+    const auto waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(waited).count();
+    EXPECT_GE(waitedMs, (timeout - 50ms).count());
+    EXPECT_LT(waitedMs, 700);
 }
 
 }  // namespace
