@@ -68,6 +68,10 @@ std::vector<UriCase> uriCases() {
         {"AddressSymbols", "ipc://a_b|c{d}-e+f.g", "", "ipc", "a_b|c{d}-e+f.g", "", Type::IPC, false},
         {"OtherProtocol", "udp://localhost:9", "", "udp", "localhost", "9", Type::UNKNOWN, true},
         {"LongestText", "tcp://" + longestAddress + ":1", "", "tcp", longestAddress, "1", Type::TCP, false},
+        // A valid URI that is no network URI, with a long protocol: the network check must refuse it in
+        // time, without trying every way to split the letters.
+        {"LongProtocolWithHostName", letters(60) + "://example.host:80", "", letters(60), "example.host", "80",
+         Type::UNKNOWN, false},
         refused("PortZero", "tcp://localhost:0", invalidPortText("0")),
         refused("PortAboveRange", "tcp://localhost:65536", invalidPortText("65536")),
         refused("PortBeyondLong", "tcp://localhost:99999999999999999999999", invalidPortText("99999999999999999999999")),
