@@ -164,7 +164,7 @@ TEST_F(DataChannelTest, InterruptEndsABlockedReceive) {
     runBounded([&reader] { reader.join(); }, 10s, "the interrupted receive");
 }
 
-TEST_F(DataChannelTest, LostRuntimeIsNotConnectedAndDroppedFramesAreSilent) {
+TEST_F(DataChannelTest, LostRuntimeIsNotConnectedAndLaterSendsDoNotThrow) {
     const auto ready = ProtobufOutboundMessageFactory().serialize(ModuleControlSignal(ModuleSignal::READY), "rt", "");
     const std::string bytes = bytesOf(*ready);
     runBounded([&] { return runtimeOut_.trySend(bytes, zmq::send_flags::none); }, 20s, "the connection");
@@ -181,9 +181,11 @@ TEST_F(DataChannelTest, LostRuntimeIsNotConnectedAndDroppedFramesAreSilent) {
         },
         20s, "noticing the lost runtime");
     EXPECT_FALSE(channel_->isConnected());
-    // The outbound side still counts as connected; what it cannot deliver is dropped without a word.
-    channel_->send(std::make_shared<HeartRate>());
-    channel_->send(std::make_shared<ModuleControlSignal>(ModuleSignal::STOP));
+    // The outbound socket has no monitor of its own, so a send after the loss raises nothing and does
+    // not make the channel count as connected again.
+    EXPECT_NO_THROW(channel_->send(std::make_shared<HeartRate>()));
+    EXPECT_NO_THROW(channel_->send(std::make_shared<ModuleControlSignal>(ModuleSignal::STOP)));
+    EXPECT_FALSE(channel_->isConnected());
 }
 
 TEST(SessionChannelTest, ClientAndServerSessionsTalk) {
