@@ -188,12 +188,13 @@ void SystemRegistryConfig::getValue(const std::string& name, std::uint32_t type,
         }
         // The absent-value text alone would hide that a value is there but unusable: say which file
         // and why, so that whoever set it learns it was ignored.
-        if (problem.empty() && (status == Status::success || status == Status::moreData) && storedType != type) {
+        if (problem.empty() && (status == Status::success || status == Status::moreData) &&
+            storedType != type) {
             problem = "it is stored as " + registryTypeName(storedType) + ", not " + registryTypeName(type);
         }
         if (!problem.empty()) {
-            SENVARA_LOG_WARN(abiLogModule,
-                             "Ignoring registry value " << name << " in " << valuesFile.string() << ": " << problem);
+            SENVARA_LOG_WARN(abiLogModule, "Ignoring registry value " << name << " in " << valuesFile.string()
+                                                                      << ": " << problem);
         }
         raiseValueAbsent(name);
     }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -68,7 +69,10 @@ BoundedChildResult runSample(int failingSend) {
         environment["LD_PRELOAD"] = SENVARA_FAILING_SEND_SHIM_PATH;
         environment["SENVARA_TEST_FAILING_SEND"] = std::to_string(failingSend);
         // A sanitized build's runtime would otherwise refuse to start behind the preloaded library.
-        environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+        const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+        environment["ASAN_OPTIONS"] =
+            (sanitizerOptions == nullptr ? std::string() : std::string(sanitizerOptions) + ":") +
+            "verify_asan_link_order=0";
     }
     return runChildBounded({SENVARA_SUBSCRIPTIONS_SAMPLE_PATH}, environment, programBound);
 }

@@ -101,8 +101,8 @@ TEST_P(ReadOnlyWithRegistryTest, GivesTheSessionPortOrFallsBackTo13352) {
     EXPECT_EQ(GetParam().infos, log.infos());
     std::vector<std::string> warnings;
     if (GetParam().ignoredBecause != nullptr) {
-        warnings.push_back("Ignoring registry value sessionListenPort in " + registryValues().string() + ": " +
-                           GetParam().ignoredBecause);
+        warnings.push_back("Ignoring registry value sessionListenPort in " + registryValues().string() +
+                           ": " + GetParam().ignoredBecause);
     }
     EXPECT_EQ(warnings, log.messagesAt(log4cplus::WARN_LOG_LEVEL));
     EXPECT_EQ(13601, config.getMinDataListenPort());
