@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -455,6 +456,15 @@ Settings parseSettings(int argc, char** argv) {
     return settings;
 }
 
+// Removes the private folder however the run ends.
+struct FolderRemoval {
+    std::string folder;
+    ~FolderRemoval() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
 // A private folder for the client's log and registry, so the machine's own are never touched.
 void makePrivateFolders(Settings& settings) {
     std::string pattern = "/tmp/senvara-bench-XXXXXX";
@@ -476,6 +486,7 @@ int run(int argc, char** argv) {
         settings.cores = planCores();
     }
     makePrivateFolders(settings);
+    const FolderRemoval removal{settings.folder};
     std::printf("end to end, CognitiveLoad from the stand-in runtime; %ld cores; load %s at start%s\n",
                 sysconf(_SC_NPROCESSORS_ONLN), loadText().c_str(),
                 settings.shortRun ? "; short run: the figures mean little" : "");
@@ -519,8 +530,7 @@ int run(int argc, char** argv) {
         " whose rate shows the sender rather than the receiver)\n",
         (1 - senderBoundShare) * 100);
     std::printf("load %s at end\n", loadText().c_str());
-    std::string remove = "rm -rf '" + settings.folder + "'";
-    return std::system(remove.c_str()) == 0 ? 0 : 0;
+    return 0;
 }
 
 }  // namespace
