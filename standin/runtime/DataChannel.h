@@ -29,6 +29,8 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    static constexpr int burstFrames = 1024;
+    static constexpr std::uint64_t streamRingFrames = 1024;
     enum class Action { Send, Vanish, StartStream };
     struct Outgoing {
         Action action = Action::Send;
@@ -69,9 +71,6 @@ private:
     const SensorType& streamType_;
 
     std::deque<Outgoing> queue_;
-    static constexpr int burstFrames = 1024;
-    static constexpr std::uint64_t streamRingFrames = 1024;
-
     std::optional<std::string> streamFrame_;  // generated, waiting for the client's socket to take it
     std::vector<std::string> streamRing_;     // at rate 0: the first frames, made once and sent in turn
     bool sendingStreamFrame_ = false;
