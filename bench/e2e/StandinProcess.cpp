@@ -1,6 +1,7 @@
 #include "bench/e2e/StandinProcess.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -30,6 +31,37 @@ bool reapedWithin(pid_t child, std::chrono::milliseconds bound) {
     return false;
 }
 
+// The child takes the spawning thread's cores from its first instruction on (its threads too): the
+// calling thread moves to `cores` for the spawn and back afterwards.
+class SpawnCores {
+public:
+    explicit SpawnCores(const std::vector<int>& cores) : changed_(!cores.empty()) {
+        if (!changed_) {
+            return;
+        }
+        sched_getaffinity(0, sizeof own_, &own_);
+        cpu_set_t wanted;
+        CPU_ZERO(&wanted);
+        for (const int core : cores) {
+            CPU_SET(core, &wanted);
+        }
+        if (sched_setaffinity(0, sizeof wanted, &wanted) != 0) {
+            throw std::runtime_error("cannot run the stand-in runtime on the cores chosen for it");
+        }
+    }
+    SpawnCores(const SpawnCores&) = delete;
+    SpawnCores& operator=(const SpawnCores&) = delete;
+    ~SpawnCores() {
+        if (changed_) {
+            sched_setaffinity(0, sizeof own_, &own_);
+        }
+    }
+
+private:
+    bool changed_;
+    cpu_set_t own_{};
+};
+
 int portFrom(const std::string& file, const std::string& portLine) {
     std::ifstream in(file);
     std::string line;
@@ -44,7 +76,8 @@ int portFrom(const std::string& file, const std::string& portLine) {
 }  // namespace
 
 StandinProcess::StandinProcess(const std::string& program, const std::vector<std::string>& options,
-                               const std::string& folder, const std::string& portLine) {
+                               const std::string& folder, const std::string& portLine,
+                               const std::vector<int>& cores) {
     static int started = 0;
     const std::string output = folder + "/standin-" + std::to_string(++started) + ".out";
     std::vector<std::string> arguments = {program};
@@ -55,14 +88,18 @@ StandinProcess::StandinProcess(const std::string& program, const std::vector<std
     }
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (output + ".err").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int error = posix_spawn(&child_, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    int error = 0;
+    {
+        const SpawnCores spawnCores(cores);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (output + ".err").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        error = posix_spawn(&child_, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+    }
     if (error != 0) {
         child_ = -1;
         throw std::runtime_error("cannot start " + program);

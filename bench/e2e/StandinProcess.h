@@ -13,9 +13,10 @@ namespace Qelt::Senvara::Bench {
 class StandinProcess {
 public:
     // portLine is the text before the port number: "listening on port " or "raw stream on port ".
+    // cores: the cores it may run on (empty: those of the calling thread).
     // Throws std::runtime_error when the program cannot start or prints no port in time.
     StandinProcess(const std::string& program, const std::vector<std::string>& options,
-                   const std::string& folder, const std::string& portLine);
+                   const std::string& folder, const std::string& portLine, const std::vector<int>& cores);
     StandinProcess(const StandinProcess&) = delete;
     StandinProcess& operator=(const StandinProcess&) = delete;
     ~StandinProcess();

@@ -140,19 +140,33 @@ void DataChannelServer::run() {
         if (!sending || (items[1].revents & ZMQ_POLLOUT) == 0) {
             continue;
         }
-        // What was received may have changed what goes next (or ended the stream): ask again.
-        const std::string* pending = pendingFrame(now);
-        if (pending != nullptr && toClient_.send(zmq::buffer(*pending), zmq::send_flags::dontwait)) {
-            frameSent();
-        }
+        sendDue(now);
     }
+}
+
+void DataChannelServer::sendDue(Clock::time_point now) {
+    // A poll per frame would cap the stream far below what a receiver takes: what is due goes out
+    // back to back until the socket's queue is full or nothing is due, and a burst is bounded so the
+    // client's frames, the drain and the lifetime are looked at again soon.
+    for (int sent = 0; sent < burstFrames && !vanishDue(); ++sent) {
+        // What was received or sent may have changed what goes next (or ended the stream): ask again.
+        const std::string* pending = pendingFrame(now);
+        if (pending == nullptr || !toClient_.send(zmq::buffer(*pending), zmq::send_flags::dontwait)) {
+            return;
+        }
+        frameSent();
+    }
+}
+
+bool DataChannelServer::vanishDue() const {
+    return streaming_ && options_.vanishAfter && streamSent_ >= *options_.vanishAfter;
 }
 
 bool DataChannelServer::runLocalActions() {
     if (vanished_) {
         return false;
     }
-    if (streaming_ && options_.vanishAfter && streamSent_ >= *options_.vanishAfter) {
+    if (vanishDue()) {
         vanish();
         return false;
     }
@@ -165,6 +179,7 @@ bool DataChannelServer::runLocalActions() {
         }
         streaming_ = true;
         streamStart_ = Clock::now();
+        prepareStreamRing();
         if (options_.frames == 0) {
             streamFinished();
         }
@@ -194,11 +209,30 @@ const std::string* DataChannelServer::pendingFrame(Clock::time_point now) {
             return nullptr;
         }
     }
+    if (!streamRing_.empty()) {
+        sendingStreamFrame_ = true;
+        return &streamRing_[streamSent_ % streamRing_.size()];
+    }
     if (!streamFrame_) {
         streamFrame_ = makeSensorFrame(streamType_, streamSent_, connectionId_);
     }
     sendingStreamFrame_ = true;
     return &*streamFrame_;
+}
+
+void DataChannelServer::prepareStreamRing() {
+    streamRing_.clear();
+    // Paced frames carry the time they are sent (latency is read off it), so each is made when due.
+    if (options_.rate > 0) {
+        return;
+    }
+    // As fast as possible: making a frame costs more than sending it, so the first frames are made
+    // once and sent again in turn.
+    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(options_.frames, streamRingFrames));
+    streamRing_.reserve(size);
+    for (std::size_t index = 0; index < size; ++index) {
+        streamRing_.push_back(makeSensorFrame(streamType_, index, connectionId_));
+    }
 }
 
 std::chrono::milliseconds DataChannelServer::waitBound(Clock::time_point now) const {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "standin/runtime/Lifetime.h"
 #include "standin/runtime/Options.h"
@@ -28,6 +29,8 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    static constexpr int burstFrames = 1024;
+    static constexpr std::uint64_t streamRingFrames = 1024;
     enum class Action { Send, Vanish, StartStream };
     struct Outgoing {
         Action action = Action::Send;
@@ -45,6 +48,10 @@ private:
     bool runLocalActions();
     // The frame to send next, from the queue or the stream; null when nothing is due.
     const std::string* pendingFrame(Clock::time_point now);
+    // Sends what is due, back to back, while the client's socket takes it (at most burstFrames).
+    void sendDue(Clock::time_point now);
+    bool vanishDue() const;
+    void prepareStreamRing();
     std::chrono::milliseconds waitBound(Clock::time_point now) const;
     void frameSent();
     void streamFinished();
@@ -65,6 +72,7 @@ private:
 
     std::deque<Outgoing> queue_;
     std::optional<std::string> streamFrame_;  // generated, waiting for the client's socket to take it
+    std::vector<std::string> streamRing_;     // at rate 0: the first frames, made once and sent in turn
     bool sendingStreamFrame_ = false;
     bool streaming_ = false;
     bool malformedQueued_ = false;

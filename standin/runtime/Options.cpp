@@ -242,7 +242,10 @@ Stream
                          "standin" in its header, and its type's version (1.1.0 for the cognitive-
                          load types, else 1.0.0).
   --rate HZ              frames per second; 0 (default) as fast as the client takes them. Every
-                         frame waits until the client's socket takes it; none is dropped.
+                         frame waits until the client's socket takes it; none is dropped. At a rate
+                         each frame is made, and time-stamped, when it is due; at rate 0 the first
+                         1024 frames are made once and sent again in turn (frame i is frame i mod 1024,
+                         time stamps included).
   --stream-start S       subscriptions (default: after the answer to the first SubscriptionList)
                          or ready (right after READY)
   --malformed LIST       frames inserted before stream frame --malformed-at, comma-separated:

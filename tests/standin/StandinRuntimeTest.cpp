@@ -81,8 +81,8 @@ std::string receiveBytes(zmq::socket_t& socket) {
 }
 
 template <typename Body>
-Body receiveBody(zmq::socket_t& socket, std::uint32_t expectedType, Frame* frame = nullptr) {
-    const Frame received = split(receiveBytes(socket));
+Body receiveBodyOf(const std::string& bytes, std::uint32_t expectedType, Frame* frame = nullptr) {
+    const Frame received = split(bytes);
     EXPECT_EQ(received.header.messagetype(), expectedType);
     Body body;
     EXPECT_TRUE(body.ParseFromString(received.body));
@@ -90,6 +90,11 @@ Body receiveBody(zmq::socket_t& socket, std::uint32_t expectedType, Frame* frame
         *frame = received;
     }
     return body;
+}
+
+template <typename Body>
+Body receiveBody(zmq::socket_t& socket, std::uint32_t expectedType, Frame* frame = nullptr) {
+    return receiveBodyOf<Body>(receiveBytes(socket), expectedType, frame);
 }
 
 proto_SessionControlSignal connectSignal(const std::string& name) {
@@ -335,6 +340,56 @@ TEST(StandinRuntimeTest, SendsFramesBeforeReadyMalformedFramesMidStreamThenVanis
     EXPECT_NE(std::find(lines.begin(), lines.end(), "vanished"), lines.end()) << ended.output;
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "stream done 3"), lines.end()) << ended.output;
 }
+
+// How the frames of a stream longer than the prepared ring relate to their index.
+struct StreamPace {
+    std::string name;
+    std::string rate;
+    bool repeatsTheRing;  // frame 1024 is frame 0 again, byte for byte; else each frame is made when due
+};
+
+void PrintTo(const StreamPace& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StandinRuntimeStreamPaceTest : public testing::TestWithParam<StreamPace> {};
+
+TEST_P(StandinRuntimeStreamPaceTest, EveryFrameArrivesInOrder) {
+    constexpr std::uint32_t ring = 1024;
+    constexpr std::uint32_t frames = ring + 6;
+    StandinRuntime runtime({"--stream", "HeartRate", "--frames", std::to_string(frames), "--rate",
+                            GetParam().rate, "--stream-start", "ready"});
+    RawClient client(runtime);
+    EXPECT_EQ(receiveBody<proto_ModuleControlSignal>(client.inbound, 6).signal(),
+              proto_ModuleControlSignal::READY);
+
+    std::vector<std::string> received;
+    std::int64_t previousStamp = 0;
+    for (std::uint32_t index = 0; index < frames; ++index) {
+        received.push_back(receiveBytes(client.inbound));
+        const auto heartRate = receiveBodyOf<Senvara::Abi::proto_HeartRate>(received.back(), 3);
+        const std::uint32_t expected = GetParam().repeatsTheRing ? index % ring : index;
+        ASSERT_EQ(heartRate.rate(), expected) << "frame " << index;
+        const auto& time = heartRate.timestamp().systemtime();
+        const std::int64_t stamp = time.seconds() * 1000000 + time.nanos() / 1000;
+        if (!GetParam().repeatsTheRing) {
+            EXPECT_GE(stamp, previousStamp) << "frame " << index;
+        }
+        previousStamp = stamp;
+    }
+    if (GetParam().repeatsTheRing) {
+        EXPECT_EQ(received[ring], received[0]);
+    } else {
+        EXPECT_NE(received[ring], received[0]);
+    }
+    EXPECT_TRUE(runtime.waitForLine("stream done " + std::to_string(frames), receiveBound))
+        << runtime.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StandinRuntimeStreamPaceTest,
+                         testing::Values(StreamPace{"AsFastAsPossible", "0", true},
+                                         StreamPace{"Paced", "5000", false}),
+                         [](const testing::TestParamInfo<StreamPace>& info) { return info.param.name; });
 
 TEST(StandinRuntimeTest, EndsByItselfAtItsLifetime) {
     StandinRuntime runtime({"--lifetime", "200"});
