@@ -168,8 +168,8 @@ Client::Result Client::startDataRecord(std::function<void(std::shared_ptr<Abi::D
         return Result::FAILED;
     }
     try {
-        return resultOf(
-            connection_->send(std::make_shared<Abi::DataVaultAction>(Abi::DataVaultActionType::START_RECORDING)));
+        return resultOf(connection_->send(
+            std::make_shared<Abi::DataVaultAction>(Abi::DataVaultActionType::START_RECORDING)));
     } catch (...) {
         SENVARA_LOG_WARN(clientLogModule, "Error starting dataVault record, failed to send requests.");
         return Result::FAILED;
@@ -182,8 +182,8 @@ Client::Result Client::stopDataRecord() {
         return notRunningResult(current);
     }
     try {
-        return resultOf(
-            connection_->send(std::make_shared<Abi::DataVaultAction>(Abi::DataVaultActionType::STOP_RECORDING)));
+        return resultOf(connection_->send(
+            std::make_shared<Abi::DataVaultAction>(Abi::DataVaultActionType::STOP_RECORDING)));
     } catch (...) {
         SENVARA_LOG_WARN(clientLogModule, "Error stopping dataVault record, failed to send requests.");
         return Result::FAILED;

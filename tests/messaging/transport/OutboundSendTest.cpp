@@ -31,7 +31,8 @@ using Qelt::Testing::PeerSocket;
 
 template <typename T>
 std::function<std::unique_ptr<const IMessage>()> framed(T message) {
-    return [message] { return ProtobufOutboundMessageFactory().serializeMessage(message, "me", std::string()); };
+    return
+        [message] { return ProtobufOutboundMessageFactory().serializeMessage(message, "me", std::string()); };
 }
 
 std::string bytesOf(const IMessage& message) {
@@ -55,7 +56,8 @@ void PrintTo(const OutboundCase& test, std::ostream* out) {
 const std::vector<OutboundCase>& outboundCases() {
     static const std::vector<OutboundCase> cases{
         {"SubscriptionList", framed(SubscriptionList()), SendPath::WaitsForThePeer},
-        {"ModuleControlSignalStop", framed(ModuleControlSignal(ModuleSignal::STOP)), SendPath::WaitsForThePeer},
+        {"ModuleControlSignalStop", framed(ModuleControlSignal(ModuleSignal::STOP)),
+         SendPath::WaitsForThePeer},
         {"DataVaultActionStart", framed(DataVaultAction(DataVaultActionType::START_RECORDING)),
          SendPath::WaitsForThePeer},
         {"HeartRate", framed(HeartRate()), SendPath::DroppedAtOnce},
@@ -71,8 +73,8 @@ protected:
     void SetUp() override {
         Qelt::Testing::keepReceiveQueueSmall(peer_);
         peer_.bindLoopback();
-        auto socket =
-            std::make_shared<ZmqClientSocket>(zmq::socket_type::pair, Qelt::Testing::makeInterrupts(context_), context_);
+        auto socket = std::make_shared<ZmqClientSocket>(zmq::socket_type::pair,
+                                                        Qelt::Testing::makeInterrupts(context_), context_);
         socket->connect(Uri(peer_.connectUri()));
         socket_ = socket;
         transport_ = std::make_unique<ZmqOutboundTransport>(socket_);
@@ -112,7 +114,8 @@ TEST_P(OutboundSend, FrameAFullPeerCannotTakeIsReportedDroppedAfterItsTypesWait)
         EXPECT_TRUE(log.errors().empty());
     } else {
         // Only the immediate send writes this line (for the socket's first failure).
-        EXPECT_EQ(log.errors(), std::vector<std::string>{"BaseZmqSocket.sendMsg error: failed to send message"});
+        EXPECT_EQ(log.errors(),
+                  std::vector<std::string>{"BaseZmqSocket.sendMsg error: failed to send message"});
     }
 }
 
