@@ -26,6 +26,12 @@ Client::Result notRunningResult(Client::State state) {
     return state == Client::State::DISCONNECTED ? Client::Result::DISCONNECTED : Client::Result::NOT_RUNNING;
 }
 
+// A message the runtime did not take is a failed operation; one a legacy runtime does not know was
+// never meant to reach it.
+Client::Result resultOf(NerimConnection::SendResult sent) {
+    return sent == NerimConnection::SendResult::NOT_SENT ? Client::Result::FAILED : Client::Result::SUCCESS;
+}
+
 }  // namespace
 
 Client::Client(std::unique_ptr<NerimConnection> connection, std::function<void(State)> onStateChange)
@@ -75,9 +81,10 @@ Client::Result Client::startClient() {
         return previous == State::DISCONNECTED ? Result::DISCONNECTED : Result::ALREADY_RUNNING;
     }
     state_.store(State::RUNNING);
+    NerimConnection::SendResult sent = NerimConnection::SendResult::SENT;
     try {
         std::lock_guard<std::mutex> sendGuard(sendLock_);
-        connection_->send(std::make_shared<Abi::SubscriptionList>(subscriptions_));
+        sent = connection_->send(std::make_shared<Abi::SubscriptionList>(subscriptions_));
     } catch (...) {
         // The reader was not started and nothing was reported: stay startable.
         state_.store(previous);
@@ -85,7 +92,8 @@ Client::Result Client::startClient() {
     }
     start();
     reportState();
-    return Result::SUCCESS;
+    // A list the runtime did not take leaves the client RUNNING all the same; the caller is told.
+    return resultOf(sent);
 }
 
 Client::Result Client::pauseClient() {
@@ -95,12 +103,13 @@ Client::Result Client::pauseClient() {
         return notRunningResult(current);
     }
     state_.store(State::PAUSED);
+    NerimConnection::SendResult sent = NerimConnection::SendResult::SENT;
     {
         std::lock_guard<std::mutex> sendGuard(sendLock_);
-        connection_->send(std::make_shared<Abi::SubscriptionList>());
+        sent = connection_->send(std::make_shared<Abi::SubscriptionList>());
     }
     reportState();
-    return Result::SUCCESS;
+    return resultOf(sent);
 }
 
 Client::Result Client::disconnectClient() {
@@ -113,9 +122,10 @@ Client::Result Client::disconnectClient() {
     // A failed wake-up or STOP must not leave callbacks behind: finish the teardown, then report the
     // first failure.
     std::exception_ptr failure;
+    NerimConnection::SendResult stopSent = NerimConnection::SendResult::SENT;
     try {
         interruptRecv();
-        connection_->send(std::make_shared<Abi::ModuleControlSignal>(Abi::ModuleSignal::STOP));
+        stopSent = connection_->send(std::make_shared<Abi::ModuleControlSignal>(Abi::ModuleSignal::STOP));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -124,7 +134,7 @@ Client::Result Client::disconnectClient() {
     if (failure) {
         std::rethrow_exception(failure);
     }
-    return Result::SUCCESS;
+    return resultOf(stopSent);
 }
 
 Client::Result Client::setSubscriptions(const Abi::SubscriptionList& subscriptions) {
@@ -135,7 +145,7 @@ Client::Result Client::setSubscriptions(const Abi::SubscriptionList& subscriptio
     }
     subscriptions_ = expanded;
     if (state_.load() == State::RUNNING) {
-        connection_->send(std::make_shared<Abi::SubscriptionList>(subscriptions_));
+        return resultOf(connection_->send(std::make_shared<Abi::SubscriptionList>(subscriptions_)));
     }
     return Result::SUCCESS;
 }
@@ -158,12 +168,12 @@ Client::Result Client::startDataRecord(std::function<void(std::shared_ptr<Abi::D
         return Result::FAILED;
     }
     try {
-        connection_->send(std::make_shared<Abi::DataVaultAction>(Abi::DataVaultActionType::START_RECORDING));
+        return resultOf(connection_->send(
+            std::make_shared<Abi::DataVaultAction>(Abi::DataVaultActionType::START_RECORDING)));
     } catch (...) {
         SENVARA_LOG_WARN(clientLogModule, "Error starting dataVault record, failed to send requests.");
         return Result::FAILED;
     }
-    return Result::SUCCESS;
 }
 
 Client::Result Client::stopDataRecord() {
@@ -172,12 +182,12 @@ Client::Result Client::stopDataRecord() {
         return notRunningResult(current);
     }
     try {
-        connection_->send(std::make_shared<Abi::DataVaultAction>(Abi::DataVaultActionType::STOP_RECORDING));
+        return resultOf(connection_->send(
+            std::make_shared<Abi::DataVaultAction>(Abi::DataVaultActionType::STOP_RECORDING)));
     } catch (...) {
         SENVARA_LOG_WARN(clientLogModule, "Error stopping dataVault record, failed to send requests.");
         return Result::FAILED;
     }
-    return Result::SUCCESS;
 }
 
 Client::State Client::getClientState() const {

@@ -34,6 +34,13 @@ std::string displayName(MessageType type) {
     return name == Abi::messageTypeNames().end() ? std::string("unkownType") : name->second;
 }
 
+// A control frame the runtime did not take in time is gone; the transport logs only the first loss on
+// its socket, so each one is named here.
+void logNotSent(MessageType type) {
+    SENVARA_LOG_WARN(clientLogModule,
+                     "Could not send " << displayName(type) << " to the runtime within its time-out");
+}
+
 }  // namespace
 
 std::uint16_t getDefaultSessionPort() {
@@ -81,7 +88,9 @@ NerimConnection::~NerimConnection() {
     // A destructor must not throw: a STOP that cannot be sent (the runtime is gone, the socket failed)
     // is logged and the teardown goes on.
     try {
-        channel_->send(std::make_shared<Abi::ModuleControlSignal>(Abi::ModuleSignal::STOP));
+        if (!channel_->send(std::make_shared<Abi::ModuleControlSignal>(Abi::ModuleSignal::STOP))) {
+            logNotSent(MessageType::ModuleControlSignal);
+        }
     } catch (const std::exception& error) {
         SENVARA_LOG_WARN(clientLogModule, "Could not send STOP to the runtime: " << error.what());
     } catch (...) {
@@ -119,28 +128,29 @@ void NerimConnection::waitForReady() {
 }
 
 template <typename T>
-bool NerimConnection::send(std::shared_ptr<T> message) {
+NerimConnection::SendResult NerimConnection::send(std::shared_ptr<T> message) {
     if (!message) {
         throw Abi::SerializationError("Cannot send an null message");
     }
     const MessageType type = Abi::MessageTypeTraits::typeOf<T>();
-    if (!isLegacyRuntime()) {
-        channel_->send(std::move(message));
-        return true;
+    if (!isMessageTypeSupported(type)) {
+        // No blank between the version and "runtime": the system's own text.
+        SENVARA_LOG_WARN(clientLogModule, "Cannot send message of type " << displayName(type) << " to a "
+                                                                         << legacyAbiVersion.to_string()
+                                                                         << "runtime");
+        return SendResult::NOT_SUPPORTED;
     }
-    if (isMessageTypeSupported(type)) {
-        if constexpr (std::is_same_v<T, Abi::SubscriptionList>) {
-            sendLegacySubscriptions(*message);
-        } else {
-            channel_->send(std::move(message));
-        }
-        return true;
+    bool sent = false;
+    if constexpr (std::is_same_v<T, Abi::SubscriptionList>) {
+        sent = isLegacyRuntime() ? sendLegacySubscriptions(*message) : channel_->send(std::move(message));
+    } else {
+        sent = channel_->send(std::move(message));
     }
-    // No blank between the version and "runtime": the system's own text.
-    SENVARA_LOG_WARN(clientLogModule, "Cannot send message of type " << displayName(type) << " to a "
-                                                                     << legacyAbiVersion.to_string()
-                                                                     << "runtime");
-    return false;
+    if (!sent) {
+        logNotSent(type);
+        return SendResult::NOT_SENT;
+    }
+    return SendResult::SENT;
 }
 
 std::shared_ptr<const Abi::IMessage> NerimConnection::receive(int timeoutMs) {
@@ -204,7 +214,7 @@ Abi::SubscriptionResultList NerimConnection::makeLegacySubscriptionResults(
     return results;
 }
 
-void NerimConnection::sendLegacySubscriptions(const Abi::SubscriptionList& list) {
+bool NerimConnection::sendLegacySubscriptions(const Abi::SubscriptionList& list) {
     const Abi::SubscriptionResultList results = makeLegacySubscriptionResults(list);
     auto approved = std::make_shared<Abi::SubscriptionList>();
     for (const Abi::SubscriptionResult& result : results.getSubscriptionResults()) {
@@ -212,14 +222,15 @@ void NerimConnection::sendLegacySubscriptions(const Abi::SubscriptionList& list)
             approved->getSubscriptions().push_back(result.subscription);
         }
     }
-    channel_->send(std::move(approved));
+    const bool sent = channel_->send(std::move(approved));
     buffer_.pushMessage(results);
     interruptRecv();
+    return sent;
 }
 
 // The message classes the client sends, and those it delivers to callbacks and getters.
 #define SENVARA_CONNECTION_SEND(Class) \
-    template bool NerimConnection::send<Abi::Class>(std::shared_ptr<Abi::Class>);
+    template NerimConnection::SendResult NerimConnection::send<Abi::Class>(std::shared_ptr<Abi::Class>);
 #define SENVARA_CONNECTION_CONVERT(Class)                                      \
     template std::shared_ptr<Abi::Class> NerimConnection::convert<Abi::Class>( \
         std::shared_ptr<const Abi::IMessage>) const;

@@ -8,11 +8,11 @@ namespace Qelt::Senvara::Abi {
 OutboundMessageFacade::OutboundMessageFacade(std::unique_ptr<IOutboundTransport> transport)
     : transport_(std::move(transport)) {}
 
-void OutboundMessageFacade::send(const IMessage& message) {
+bool OutboundMessageFacade::send(const IMessage& message) {
     if (!transport_) {
         throw std::logic_error("OutboundMessageFacade has no transport");
     }
-    transport_->enqueueMessage(message);
+    return transport_->enqueueMessage(message);
 }
 
 bool OutboundMessageFacade::isConnected() const {

@@ -13,8 +13,9 @@ public:
     explicit OutboundMessageFacade(std::unique_ptr<IOutboundTransport> transport);
     virtual ~OutboundMessageFacade() = default;
 
-    // The transport decides whether and how the frame goes out; its exceptions pass unchanged.
-    void send(const IMessage& message);
+    // The transport decides whether and how the frame goes out; true when it handed the whole frame on,
+    // false when it dropped it. Its exceptions pass unchanged.
+    bool send(const IMessage& message);
     bool isConnected() const;
 
     // Replaces the transport (null is accepted); not to be called while another call runs.

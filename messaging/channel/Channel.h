@@ -26,17 +26,18 @@ public:
     Channel(const Channel&) = delete;
     Channel& operator=(const Channel&) = delete;
 
-    // Frames the message with this channel as sender and hands it to the outbound transport. A frame the
-    // transport drops (not connected, peer too slow) is not reported. SerializationError "Cannot send an
-    // null message" for an empty pointer; the factory's and transport's exceptions pass unchanged.
+    // Frames the message with this channel as sender and hands it to the outbound transport. True when
+    // the whole frame was handed to ZeroMQ; false when the transport dropped it (not connected, peer too
+    // slow), which is neither queued nor retried. SerializationError "Cannot send an null message" for an
+    // empty pointer; the factory's and transport's exceptions pass unchanged.
     template <typename T>
-    void send(std::shared_ptr<T> message) {
+    bool send(std::shared_ptr<T> message) {
         if (!message) {
             throw Abi::SerializationError("Cannot send an null message");
         }
         const std::unique_ptr<const Abi::IMessage> framed =
             outboundFactory_->serializeMessage(*message, identifier_.toString(), std::string());
-        outboundFacade_->send(*framed);
+        return outboundFacade_->send(*framed);
     }
 
     // The typed object of a received frame; empty for an empty frame. The factory's exceptions (a frame

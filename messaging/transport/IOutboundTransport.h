@@ -9,8 +9,9 @@ class IOutboundTransport {
 public:
     virtual ~IOutboundTransport() = default;
 
-    // Sends the message's frame, or drops it (with an error log) when not connected.
-    virtual void enqueueMessage(const IMessage& message) = 0;
+    // Sends the message's frame, or drops it (with an error log) when not connected. True when the whole
+    // frame was handed to ZeroMQ; false when it was dropped.
+    virtual bool enqueueMessage(const IMessage& message) = 0;
     virtual bool isConnected() = 0;
 };
 

@@ -14,23 +14,25 @@ ZmqOutboundTransport::ZmqOutboundTransport(std::shared_ptr<BaseZmqSocket> socket
     }
 }
 
-void ZmqOutboundTransport::enqueueMessage(const Abi::IMessage& message) {
+bool ZmqOutboundTransport::enqueueMessage(const Abi::IMessage& message) {
     if (!socket_->isConnected()) {
         SENVARA_LOG_ERROR(abiLogModule, "Not connected. Message not sent");
-        return;
+        return false;
     }
-    sendMessage(message);
+    return sendMessage(message);
 }
 
 bool ZmqOutboundTransport::isConnected() {
     return socket_->isConnected();
 }
 
-void ZmqOutboundTransport::sendMessage(const Abi::IMessage& message) {
+bool ZmqOutboundTransport::sendMessage(const Abi::IMessage& message) {
     const auto bytes = message.getMessageData();
     SENVARA_LOG_TRACE(abiLogModule, "ZmqOutboundTransport: sending " << bytes.size() << "bytes.");
-    // The socket logs the first frame it cannot send; the caller is not told.
-    socket_->send(zmq::const_buffer(bytes.data(), bytes.size()), getSendPollTimeout(Abi::getMessageType(message)));
+    // The socket logs only the first frame it cannot send; the caller learns of every one, so that a
+    // control message that never left is not taken for sent.
+    return socket_->send(zmq::const_buffer(bytes.data(), bytes.size()),
+                         getSendPollTimeout(Abi::getMessageType(message)));
 }
 
 }  // namespace Qelt::Senvara::MessagingSystem

@@ -8,19 +8,19 @@
 namespace Qelt::Senvara::MessagingSystem {
 
 // Sends the frame of a framed message through a (possibly shared) socket, with its type's send
-// time-out. A frame the peer does not take in time is dropped without a report to the caller.
+// time-out. A frame the peer does not take in time is dropped, and the caller is told so.
 class ZmqOutboundTransport : public Abi::IOutboundTransport {
 public:
     // std::invalid_argument when the socket is null.
     explicit ZmqOutboundTransport(std::shared_ptr<BaseZmqSocket> socket);
 
-    // Sends on the caller's thread when connected; otherwise logs and drops. TransportError when the
-    // socket closed meanwhile or ZeroMQ fails.
-    void enqueueMessage(const Abi::IMessage& message) override;
+    // Sends on the caller's thread when connected; otherwise logs and drops. True when the whole frame
+    // was handed to ZeroMQ. TransportError when the socket closed meanwhile or ZeroMQ fails.
+    bool enqueueMessage(const Abi::IMessage& message) override;
     bool isConnected() override;
 
 private:
-    void sendMessage(const Abi::IMessage& message);
+    bool sendMessage(const Abi::IMessage& message);
 
     std::shared_ptr<BaseZmqSocket> socket_;
 };

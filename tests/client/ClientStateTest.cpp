@@ -166,7 +166,7 @@ TEST_F(ClientStates, DestructorsLogAFailedWakeUpAndAFailedStop) {
               2);
 }
 
-TEST_F(ClientStates, DataVaultCallsReportFailedOnlyWhenTheSendThrows) {
+TEST_F(ClientStates, DataVaultCallsReportFailedWhenTheSendThrows) {
     auto client = makeClient();
     ASSERT_EQ(client->startClient(), Result::SUCCESS);
     EXPECT_EQ(client->startDataRecord([](std::shared_ptr<Abi::DataVaultResult>) {}), Result::SUCCESS);

@@ -90,7 +90,7 @@ TEST_P(LegacyVerdicts, ConnectionJudgesTheSubscriptionItself) {
     list.getSubscriptions().emplace_back(test.type, Abi::SensorInfo(), "app",
                                          Abi::MessageVersionSemantic(test.range));
 
-    ASSERT_TRUE(connection.send(std::make_shared<SubscriptionList>(list)));
+    ASSERT_EQ(connection.send(std::make_shared<SubscriptionList>(list)), NerimConnection::SendResult::SENT);
     const auto frame = connection.receive(-1);  // the buffered answer, without waiting for the channel
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->getPackageDeclaration().getSender(), "SharedMessageBuffer");
@@ -155,7 +155,7 @@ TEST(CurrentConnection, SendsStraightToTheChannelAndBuffersNothing) {
     NerimConnection connection(Testing::makeScriptedChannel(script), semver::version(1, 0, 1));
     EXPECT_FALSE(connection.isLegacyRuntime());
     EXPECT_TRUE(connection.isMessageTypeSupported(MessageType::Audio));
-    EXPECT_TRUE(connection.send(std::make_shared<SubscriptionList>()));
+    EXPECT_EQ(connection.send(std::make_shared<SubscriptionList>()), NerimConnection::SendResult::SENT);
     EXPECT_EQ(connection.receive(0), nullptr);
     EXPECT_THAT(script->sentTypes(), ElementsAre(MessageType::SubscriptionList));
 }

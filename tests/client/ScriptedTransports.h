@@ -72,12 +72,13 @@ public:
     explicit ScriptedOutboundTransport(std::shared_ptr<TransportScript> script)
         : script_(std::move(script)) {}
 
-    void enqueueMessage(const Senvara::Abi::IMessage& message) override {
+    bool enqueueMessage(const Senvara::Abi::IMessage& message) override {
         std::lock_guard<std::mutex> guard(script_->lock);
         if (script_->failSends) {
             throw Senvara::Abi::TransportError("scripted send failure");
         }
         script_->sent.push_back(Senvara::Abi::getMessageType(message));
+        return true;
     }
     bool isConnected() override { return true; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,13 @@ inline constexpr semver::version legacyAbiVersion{1, 0, 0};
 // data channel, wait for READY. Destroying it sends STOP on the data channel.
 class NerimConnection {
 public:
+    // What became of a message given to send.
+    enum class SendResult : std::uint8_t {
+        SENT,           // the whole frame was handed to ZeroMQ
+        NOT_SUPPORTED,  // a legacy runtime does not know the type; nothing was sent
+        NOT_SENT        // the runtime did not take the frame within its type's time-out; it was dropped
+    };
+
     // Connects to the runtime's session port on localhost; a port of 0 or less means the configured
     // one. Throws what the handshake or the wait for READY throws (HandshakeError, ProtocolError,
     // TransportError, ...).
@@ -36,10 +44,10 @@ public:
     // Sends STOP; a STOP that cannot be sent is logged, never thrown.
     virtual ~NerimConnection();
 
-    // Sends a DataVaultAction, ModuleControlSignal or SubscriptionList. False when a legacy runtime
-    // does not support the type (nothing is sent); a null message throws SerializationError.
+    // Sends a DataVaultAction, ModuleControlSignal or SubscriptionList. A frame that was dropped is
+    // logged at WARN. A null message throws SerializationError.
     template <typename T>
-    bool send(std::shared_ptr<T> message);
+    SendResult send(std::shared_ptr<T> message);
 
     // Waits at most timeoutMs (-1: no limit) for the next frame; null when none arrived or the wait
     // was woken. Frames that the connection made itself are served as soon as the channel is idle.
@@ -60,7 +68,9 @@ public:
     bool isMessageTypeSupported(Abi::MessageType type) const;
 
     Abi::SubscriptionResultList makeLegacySubscriptionResults(const Abi::SubscriptionList& list) const;
-    void sendLegacySubscriptions(const Abi::SubscriptionList& list);
+    // Sends the approved part of the list and buffers the local results; false when the runtime did
+    // not take the frame (the results are buffered all the same).
+    bool sendLegacySubscriptions(const Abi::SubscriptionList& list);
 
 private:
     void waitForReady();

@@ -61,10 +61,12 @@ class MemoryOutboundTransport final : public IOutboundTransport {
 public:
     explicit MemoryOutboundTransport(std::shared_ptr<Wire> wire) : wire_(std::move(wire)) {}
 
-    void enqueueMessage(const IMessage& message) override {
-        if (wire_->connected) {
-            wire_->frames.push_back(bytesOf(message.getMessageData()));
+    bool enqueueMessage(const IMessage& message) override {
+        if (!wire_->connected) {
+            return false;
         }
+        wire_->frames.push_back(bytesOf(message.getMessageData()));
+        return true;
     }
     bool isConnected() override { return wire_->connected; }
 
@@ -91,7 +93,7 @@ protected:
 TEST_F(MessageFacades, SentMessageArrivesDecoded) {
     SubscriptionList list;
     list.getSubscriptions().push_back(Subscription::forType<CognitiveLoad>());
-    outbound.send(*outboundFactory.serialize(list, "client_1", ""));
+    EXPECT_TRUE(outbound.send(*outboundFactory.serialize(list, "client_1", "")));
 
     const auto message = inbound.waitForNextMessage(250);
     ASSERT_TRUE(message);
