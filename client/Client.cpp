@@ -95,9 +95,13 @@ Client::Result Client::pauseClient() {
         return notRunningResult(current);
     }
     state_.store(State::PAUSED);
-    {
+    try {
         std::lock_guard<std::mutex> sendGuard(sendLock_);
         connection_->send(std::make_shared<Abi::SubscriptionList>());
+    } catch (...) {
+        // Nothing was reported: stay RUNNING, as a failed startClient stays PAUSED.
+        state_.store(current);
+        throw;
     }
     reportState();
     return Result::SUCCESS;

@@ -125,6 +125,19 @@ TEST_F(ClientStates, StartClientWhoseSendFailsStaysStartable) {
     EXPECT_THAT(states_, ElementsAre(State::RUNNING));
 }
 
+// A failed send in pauseClient used to leave the client PAUSED without reporting it.
+TEST_F(ClientStates, PauseClientWhoseSendFailsStaysRunning) {
+    auto client = makeClient();
+    ASSERT_EQ(client->startClient(), Result::SUCCESS);
+    script_->set(&TransportScript::failSends, true);
+    EXPECT_THROW(client->pauseClient(), Abi::TransportError);
+    EXPECT_EQ(client->getClientState(), State::RUNNING);
+    script_->set(&TransportScript::failSends, false);
+    EXPECT_EQ(client->pauseClient(), Result::SUCCESS);
+    EXPECT_EQ(client->getClientState(), State::PAUSED);
+    EXPECT_THAT(states_, ElementsAre(State::RUNNING, State::PAUSED));
+}
+
 // A failed STOP used to skip dropping the callbacks and reporting the new state.
 TEST_F(ClientStates, DisconnectWhoseStopFailsFinishesItsCleanupThenThrows) {
     auto client = makeClient();
