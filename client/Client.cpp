@@ -21,6 +21,10 @@ constexpr char readerThreadName[] = "SenvaraReader";
 
 constexpr char readErrorText[] = "Unexpected exception when reading channel ";
 
+// The reader's longest wait for a frame. It is woken at once when stopped; the bound matters only when
+// that wake-up fails, and keeps the destructor's join from waiting for ever.
+constexpr int readerWaitMs = 1000;
+
 // The refusal of an operation that needs RUNNING.
 Client::Result notRunningResult(Client::State state) {
     return state == Client::State::DISCONNECTED ? Client::Result::DISCONNECTED : Client::Result::NOT_RUNNING;
@@ -199,7 +203,7 @@ void Client::run() {
 void Client::readChannel() {
     const std::shared_ptr<std::atomic<bool>> alive = alive_;
     try {
-        handleMessage(connection_->receive(-1));
+        handleMessage(connection_->receive(readerWaitMs));
     } catch (const Abi::NotConnectedError& error) {
         SENVARA_LOG_WARN(clientLogModule,
                          "Connection to runtime lost: " << error.what() << ". Stopping client.");

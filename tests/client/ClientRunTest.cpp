@@ -44,18 +44,6 @@ std::unique_ptr<Client> connectClient(const StandinRuntime& runtime,
                                     Testing::recordInto(states));
 }
 
-// Destroys the client on a helper thread and fails, instead of hanging, when that does not end.
-void destroyWithinBound(std::unique_ptr<Client>& client) {
-    std::promise<void> destroyed;
-    std::future<void> done = destroyed.get_future();
-    std::thread([owned = std::move(client), destroyed = std::move(destroyed)]() mutable {
-        owned.reset();
-        destroyed.set_value();
-    }).detach();
-    ASSERT_EQ(done.wait_for(eventBound), std::future_status::ready)
-        << "the client's destructor did not return";
-}
-
 std::vector<std::uint32_t> ratesOf(const std::vector<std::shared_ptr<Abi::HeartRate>>& frames) {
     std::vector<std::uint32_t> rates;
     for (const auto& frame : frames) {
@@ -360,7 +348,7 @@ TEST(RunningClient, StopFromTheRuntimeIsReportedOnceOnTheReader) {
     EXPECT_EQ(client->startClient(), Result::DISCONNECTED);
     EXPECT_EQ(Testing::countLinesStartingWith(runtime, "received STOP"), 0u)
         << "no STOP goes back until the client is destroyed";
-    destroyWithinBound(client);
+    Testing::destroyWithinBound(client);
     EXPECT_TRUE(Testing::servedCleanly(runtime.finish()));
     EXPECT_EQ(states->size(), 2u);
 }
@@ -414,7 +402,7 @@ TEST_P(RuntimeVanishes, ClientReportsOneDisconnectAndItsReaderEnds) {
     const auto reader = client->getThreadId();
     ASSERT_TRUE(states->waitForCount(2));
     EXPECT_TRUE(Testing::servedCleanly(runtime.finish()));
-    destroyWithinBound(client);
+    Testing::destroyWithinBound(client);
     EXPECT_THAT(states->items(), ElementsAre(State::RUNNING, State::DISCONNECTED));
     EXPECT_EQ(states->threads()[1], reader);
     // The runtime discards what its sockets still hold when it vanishes: a prefix of its 10 frames.
@@ -582,7 +570,7 @@ TEST_F(Reentrancy, CallbackDisconnectsTheClient) {
     ASSERT_TRUE(states_->waitForCount(2));
     EXPECT_THAT(states_->items(), ElementsAre(State::RUNNING, State::DISCONNECTED));
     EXPECT_EQ(states_->threads()[1], client->getThreadId());
-    destroyWithinBound(client_);
+    Testing::destroyWithinBound(client_);
     EXPECT_TRUE(Testing::servedCleanly(runtime_->finish()));
     EXPECT_THAT(seen_.items(), ElementsAre(0u));
 }

@@ -11,6 +11,7 @@
 #include "senvara/Client.h"
 #include "senvara/NerimConnection.h"
 #include "support/errors/Errors.h"
+#include "tests/client/ClientTestSupport.h"
 #include "tests/client/ScriptedTransports.h"
 #include "tests/common/LogCapture.h"
 
@@ -22,16 +23,19 @@ using State = Client::State;
 using Result = Client::Result;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using Testing::eventBound;
 using Testing::LogCapture;
 using Testing::TransportScript;
 
 class ClientStates : public ::testing::Test {
 protected:
     std::unique_ptr<Client> makeClient() {
+        return makeClient([this](State state) { states_.push_back(state); });
+    }
+    std::unique_ptr<Client> makeClient(std::function<void(State)> onStateChange) {
         auto connection =
             std::make_unique<NerimConnection>(Testing::makeScriptedChannel(script_), currentAbiVersion());
-        return std::make_unique<Client>(std::move(connection),
-                                        [this](State state) { states_.push_back(state); });
+        return std::make_unique<Client>(std::move(connection), std::move(onStateChange));
     }
     static semver::version currentAbiVersion() { return Abi::currentAbiVersion; }
 
@@ -150,7 +154,7 @@ TEST_F(ClientStates, DisconnectWhoseStopFailsFinishesItsCleanupThenThrows) {
 }
 
 // ~Client wakes the reader and ~NerimConnection sends STOP; either may throw, neither may leave a
-// destructor.
+// destructor, and a reader that was not woken must not keep the destructor waiting for ever.
 TEST_F(ClientStates, DestructorsLogAFailedWakeUpAndAFailedStop) {
     LogCapture log(clientLogModule);
     for (const bool started : {false, true}) {
@@ -158,10 +162,11 @@ TEST_F(ClientStates, DestructorsLogAFailedWakeUpAndAFailedStop) {
         auto client = makeClient();
         if (started) {
             ASSERT_EQ(client->startClient(), Result::SUCCESS);
+            ASSERT_TRUE(script_->waitUntil(&TransportScript::waits, 1, eventBound)) << "the reader never waited";
         }
         script_->set(&TransportScript::failWakeUps, true);
         script_->set(&TransportScript::failSends, true);
-        EXPECT_NO_THROW(client.reset());
+        Testing::destroyWithinBound(client);
         script_->set(&TransportScript::failWakeUps, false);
         script_->set(&TransportScript::failSends, false);
     }
