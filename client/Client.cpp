@@ -211,9 +211,9 @@ void Client::readChannel() {
             return;
         }
         std::lock_guard<std::recursive_mutex> stateGuard(stateLock_);
-        stop();
-        state_.store(State::DISCONNECTED);
-        reportStateFromReader();
+        if (enterDisconnectedFromReader()) {
+            reportStateFromReader();
+        }
     } catch (const std::exception& error) {
         SENVARA_LOG_ERROR(clientLogModule, readErrorText << error.what());
     } catch (...) {
@@ -231,9 +231,9 @@ void Client::handleMessage(std::shared_ptr<const IMessage> message) {
         const auto signal = connection_->convert<Abi::ModuleControlSignal>(message);
         if (signal->getSignal() == Abi::ModuleSignal::STOP) {
             std::lock_guard<std::recursive_mutex> stateGuard(stateLock_);
-            stop();
-            state_.store(State::DISCONNECTED);
-            reportState();
+            if (enterDisconnectedFromReader()) {
+                reportState();
+            }
         }
         return;
     }
@@ -263,6 +263,12 @@ void Client::interruptRecv() {
     if (connection_) {
         connection_->interruptRecv();
     }
+}
+
+bool Client::enterDisconnectedFromReader() {
+    stop();
+    // A disconnectClient, STOP or lost connection that came first has already reported DISCONNECTED.
+    return state_.exchange(State::DISCONNECTED) != State::DISCONNECTED;
 }
 
 void Client::reportState() {

@@ -25,6 +25,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using Testing::eventBound;
 using Testing::LogCapture;
+using Testing::ScriptedArrival;
 using Testing::TransportScript;
 
 class ClientStates : public ::testing::Test {
@@ -183,6 +184,35 @@ TEST_F(ClientStates, DestructorsLogAFailedWakeUpAndAFailedStop) {
                             }),
               2);
 }
+
+// What the reader's receive yields at the very moment disconnectClient wakes it.
+enum class AtDisconnect { StopFromTheRuntime, LostConnection };
+
+class DisconnectRace : public ClientStates, public ::testing::WithParamInterface<AtDisconnect> {};
+
+// The reader's STOP or lost connection used to report DISCONNECTED a second time.
+TEST_P(DisconnectRace, DisconnectedIsReportedOnce) {
+    auto states = std::make_shared<Testing::StateLog>();
+    auto client = makeClient(Testing::recordInto(states));
+    ASSERT_EQ(client->startClient(), Result::SUCCESS);
+    ASSERT_TRUE(script_->waitUntil(&TransportScript::waits, 1, eventBound)) << "the reader never waited";
+    script_->setOnWake(GetParam() == AtDisconnect::StopFromTheRuntime
+                           ? Testing::arrivalOf(Abi::ModuleControlSignal(Abi::ModuleSignal::STOP))
+                           : ScriptedArrival([]() -> ScriptedArrival::result_type {
+                                 throw Abi::NotConnectedError("scripted loss of the runtime");
+                             }));
+    ASSERT_EQ(client->disconnectClient(), Result::SUCCESS);
+    Testing::destroyWithinBound(client);
+    EXPECT_TRUE(script_->onWakeTaken()) << "the woken reader did not see the arrival";
+    EXPECT_THAT(states->items(), ElementsAre(State::RUNNING, State::DISCONNECTED));
+}
+
+INSTANTIATE_TEST_SUITE_P(ScriptedTransports, DisconnectRace,
+                         ::testing::Values(AtDisconnect::StopFromTheRuntime, AtDisconnect::LostConnection),
+                         [](const ::testing::TestParamInfo<AtDisconnect>& info) {
+                             return info.param == AtDisconnect::StopFromTheRuntime ? "StopFromTheRuntime"
+                                                                                   : "LostConnection";
+                         });
 
 TEST_F(ClientStates, DataVaultCallsReportFailedOnlyWhenTheSendThrows) {
     auto client = makeClient();

@@ -95,6 +95,9 @@ private:
 
     void setCallback(Abi::MessageType type, MessageCallback callback);
     std::shared_ptr<const Abi::IMessage> latestFrame(Abi::MessageType type);
+    // The reader's part of a STOP or a lost connection: stops the reader and stores DISCONNECTED; false
+    // when the client was DISCONNECTED already. The caller holds stateLock_.
+    bool enterDisconnectedFromReader();
     // The state callback with the current state; the caller holds stateLock_.
     void reportState();
     // The same on the reader thread, where nothing it throws may leave the thread.
