@@ -1,9 +1,11 @@
 #include "senvara/Client.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "senvara/NerimConnection.h"
 #include "support/errors/Errors.h"
@@ -24,6 +26,10 @@ constexpr char readErrorText[] = "Unexpected exception when reading channel ";
 // The reader's longest wait for a frame. It is woken at once when stopped; the bound matters only when
 // that wake-up fails, and keeps the destructor's join from waiting for ever.
 constexpr int readerWaitMs = 1000;
+
+// The clients whose state callback runs on this thread, innermost last (a state callback may call its
+// client again, which reports anew).
+thread_local std::vector<const Client*> stateCallbacksOnThisThread;
 
 // The refusal of an operation that needs RUNNING.
 Client::Result notRunningResult(Client::State state) {
@@ -49,7 +55,10 @@ Client::Client(std::unique_ptr<NerimConnection> connection, std::function<void(S
 
 Client::~Client() {
     const bool onReader = getThreadId() == std::this_thread::get_id();
-    if (stateCallbacksRunning_.load() > 0) {
+    // Only this thread's own state callback counts: another thread may destroy the client while the
+    // reader runs it, since the reader is joined below.
+    if (std::find(stateCallbacksOnThisThread.begin(), stateCallbacksOnThisThread.end(), this) !=
+        stateCallbacksOnThisThread.end()) {
         SENVARA_LOG_ERROR(clientLogModule,
                           "A client is being destroyed while its state callback runs; this is not supported");
     }
@@ -272,14 +281,14 @@ bool Client::enterDisconnectedFromReader() {
 }
 
 void Client::reportState() {
-    ++stateCallbacksRunning_;
+    stateCallbacksOnThisThread.push_back(this);
     try {
         onStateChange_(state_.load());
     } catch (...) {
-        --stateCallbacksRunning_;
+        stateCallbacksOnThisThread.pop_back();
         throw;
     }
-    --stateCallbacksRunning_;
+    stateCallbacksOnThisThread.pop_back();
 }
 
 void Client::reportStateFromReader() {

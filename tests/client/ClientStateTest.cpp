@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -213,6 +214,29 @@ INSTANTIATE_TEST_SUITE_P(ScriptedTransports, DisconnectRace,
                              return info.param == AtDisconnect::StopFromTheRuntime ? "StopFromTheRuntime"
                                                                                    : "LostConnection";
                          });
+
+// Another thread may destroy a client while its reader runs the state callback: the destructor joins
+// the reader. That used to be logged as a destruction from inside the state callback.
+TEST_F(ClientStates, DestroyedWhileTheReaderRunsTheStateCallbackLogsNoError) {
+    std::promise<void> entered;
+    std::future<void> callbackRuns = entered.get_future();
+    const std::shared_ptr<TransportScript> script = script_;
+    auto client = makeClient([&entered, script](State state) {
+        if (state == State::DISCONNECTED) {
+            entered.set_value();
+            // Until the destructor, on another thread, has woken the reader.
+            script->waitUntil(&TransportScript::wakeUps, 2, eventBound);
+        }
+    });
+    ASSERT_EQ(client->startClient(), Result::SUCCESS);
+    ASSERT_TRUE(script_->waitUntil(&TransportScript::waits, 1, eventBound)) << "the reader never waited";
+    script_->setOnWake(Testing::arrivalOf(Abi::ModuleControlSignal(Abi::ModuleSignal::STOP)));
+    script_->wake();
+    ASSERT_EQ(callbackRuns.wait_for(eventBound), std::future_status::ready) << "no STOP reported";
+    LogCapture log(clientLogModule);
+    Testing::destroyWithinBound(client);
+    EXPECT_THAT(log.errors(), ::testing::IsEmpty());
+}
 
 TEST_F(ClientStates, DataVaultCallsReportFailedOnlyWhenTheSendThrows) {
     auto client = makeClient();

@@ -116,7 +116,6 @@ private:
     // Cleared first thing in the destructor; the reader keeps its own reference, so a data callback
     // that destroyed the client lets the reader leave without touching the freed client.
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
-    std::atomic<int> stateCallbacksRunning_{0};  // to detect destruction from inside the state callback
 };
 
 }  // namespace Qelt::Senvara
