@@ -23,8 +23,8 @@ using Abi::MessageType;
 using State = Client::State;
 using Result = Client::Result;
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using Testing::eventBound;
+using ::testing::HasSubstr;
 using Testing::LogCapture;
 using Testing::ScriptedArrival;
 using Testing::TransportScript;
@@ -164,7 +164,8 @@ TEST_F(ClientStates, DestructorsLogAFailedWakeUpAndAFailedStop) {
         auto client = makeClient();
         if (started) {
             ASSERT_EQ(client->startClient(), Result::SUCCESS);
-            ASSERT_TRUE(script_->waitUntil(&TransportScript::waits, 1, eventBound)) << "the reader never waited";
+            ASSERT_TRUE(script_->waitUntil(&TransportScript::waits, 1, eventBound))
+                << "the reader never waited";
         }
         script_->set(&TransportScript::failWakeUps, true);
         script_->set(&TransportScript::failSends, true);

@@ -73,7 +73,8 @@ inline void destroyWithinBound(std::unique_ptr<Senvara::Client>& client) {
         owned.reset();
         destroyed.set_value();
     }).detach();
-    ASSERT_EQ(done.wait_for(eventBound), std::future_status::ready) << "the client's destructor did not return";
+    ASSERT_EQ(done.wait_for(eventBound), std::future_status::ready)
+        << "the client's destructor did not return";
 }
 
 inline std::function<void(Senvara::Client::State)> recordInto(const std::shared_ptr<StateLog>& log) {
