@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <stdexcept>
@@ -39,9 +40,14 @@ using Testing::subscriptionsOf;
 constexpr char readError[] = "Unexpected exception when reading channel ";
 
 std::unique_ptr<Client> connectClient(const StandinRuntime& runtime,
-                                      const std::shared_ptr<StateLog>& states) {
+                                      std::function<void(State)> onStateChange) {
     return std::make_unique<Client>(std::make_unique<NerimConnection>("clientTest", runtime.port()),
-                                    Testing::recordInto(states));
+                                    std::move(onStateChange));
+}
+
+std::unique_ptr<Client> connectClient(const StandinRuntime& runtime,
+                                      const std::shared_ptr<StateLog>& states) {
+    return connectClient(runtime, Testing::recordInto(states));
 }
 
 std::vector<std::uint32_t> ratesOf(const std::vector<std::shared_ptr<Abi::HeartRate>>& frames) {
@@ -263,8 +269,15 @@ TYPED_TEST(TypedStream, CallbackGetsEveryFrameAndTheLatestValueIsTheLast) {
     auto states = std::make_shared<StateLog>();
     auto client = connectClient(runtime, states);
     auto received = std::make_shared<Received<std::shared_ptr<T>>>();
-    ASSERT_EQ(client->template registerCallback<T>(
-                  [received](std::shared_ptr<T> message) { received->add(message); }),
+    // Frames whose object the callback did not hold alone (shared with the reader, a getter or
+    // another frame).
+    auto shared = std::make_shared<std::atomic<int>>(0);
+    ASSERT_EQ(client->template registerCallback<T>([received, shared](std::shared_ptr<T> message) {
+        if (message.use_count() != 1) {
+            ++*shared;
+        }
+        received->add(message);
+    }),
               Result::SUCCESS);
     ASSERT_EQ(client->setSubscriptions(subscriptionsOf({{Abi::MessageTypeTraits::typeOf<T>(), ""}})),
               Result::SUCCESS);
@@ -276,7 +289,7 @@ TYPED_TEST(TypedStream, CallbackGetsEveryFrameAndTheLatestValueIsTheLast) {
         EXPECT_EQ(mainValue(*messages[index]), index);
         EXPECT_EQ(messages[index]->sensorInfo.deviceId.id, "standin");
     }
-    EXPECT_NE(messages[0].get(), messages[1].get());
+    EXPECT_EQ(shared->load(), 0) << "each frame is decoded into a new object for its callback alone";
     for (const auto& thread : received->threads()) {
         EXPECT_EQ(thread, client->getThreadId());
     }
@@ -475,10 +488,11 @@ INSTANTIATE_TEST_SUITE_P(StandinRuntime, MalformedFrame,
 class Reentrancy : public ::testing::Test {
 protected:
     // A HeartRate stream of `frames`, then the runtime's STOP; the client subscribed but not started.
-    void connect(int frames) {
+    void connect(int frames, std::function<void(State)> onStateChange = nullptr) {
         runtime_ = std::make_unique<StandinRuntime>(std::vector<std::string>{
             "--stream", "HeartRate", "--frames", std::to_string(frames), "--stop", "after-stream"});
-        client_ = connectClient(*runtime_, states_);
+        client_ =
+            connectClient(*runtime_, onStateChange ? std::move(onStateChange) : Testing::recordInto(states_));
         ASSERT_EQ(client_->setSubscriptions(subscriptionsOf({{MessageType::HeartRate, ""}})),
                   Result::SUCCESS);
     }
@@ -623,21 +637,36 @@ TEST_F(Reentrancy, ThrowingCallbackIsLoggedAndTheNextFrameDelivered) {
 }
 
 // The destructor joins the reader before the client's members go: a callback still running when
-// another thread destroys the client finishes first.
+// another thread destroys the client finishes while they are all still there.
 TEST_F(Reentrancy, DestructorWaitsForARunningCallback) {
-    connect(3);
+    auto membersGone = std::make_shared<std::atomic<bool>>(false);
+    // Released with the client's members: the state callback holds the only reference.
+    std::shared_ptr<void> witness(nullptr, [membersGone](void*) { membersGone->store(true); });
+    connect(3, [states = states_, witness = std::move(witness)](State state) { states->add(state); });
+    ASSERT_FALSE(membersGone->load());
+    Client* client = client_.get();
     std::atomic<bool> finished{false};
-    ASSERT_EQ(
-        client_->registerCallback<Abi::HeartRate>([this, &finished](std::shared_ptr<Abi::HeartRate> frame) {
-            seen_.add(frame->rate);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            finished = true;
-        }),
-        Result::SUCCESS);
-    ASSERT_EQ(client_->startClient(), Result::SUCCESS);
+    std::atomic<bool> goneDuringCallback{false};
+    ASSERT_EQ(client->registerCallback<Abi::HeartRate>(
+                  [this, client, &finished, &goneDuringCallback](std::shared_ptr<Abi::HeartRate> frame) {
+                      seen_.add(frame->rate);
+                      // Until the destructor has begun (it stops the reader first), then long enough
+                      // for a destructor that did not wait to destroy the members.
+                      const auto deadline = std::chrono::steady_clock::now() + eventBound;
+                      while (client->isRunning() && std::chrono::steady_clock::now() < deadline) {
+                          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                      }
+                      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                      goneDuringCallback = membersGone->load();
+                      finished = true;
+                  }),
+              Result::SUCCESS);
+    ASSERT_EQ(client->startClient(), Result::SUCCESS);
     ASSERT_TRUE(seen_.waitForCount(1));
     client_.reset();
     EXPECT_TRUE(finished);
+    EXPECT_FALSE(goneDuringCallback) << "the client's members went while its callback ran";
+    EXPECT_TRUE(membersGone->load());
     EXPECT_TRUE(Testing::servedCleanly(runtime_->finish()));
 }
 
