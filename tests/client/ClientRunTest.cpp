@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 
 #include "senvara/Client.h"
 #include "senvara/NerimConnection.h"
+#include "support/errors/Errors.h"
 #include "tests/client/ClientTestSupport.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/StandinRuntime.h"
@@ -480,6 +482,56 @@ INSTANTIATE_TEST_SUITE_P(StandinRuntime, MalformedFrame,
                                  }
                              }
                              return name;
+                         });
+
+// A frame whose body does not parse stays the latest value of its type: the getter throws the
+// conversion error until a good frame of the type replaces it.
+struct CorruptLatestCase {
+    std::string name;
+    std::uint32_t frames;                     // HeartRate frames; the corrupt one follows the first
+    std::optional<std::uint32_t> latestRate;  // what the getter returns at the end, if anything
+};
+
+void PrintTo(const CorruptLatestCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CorruptLatestValue : public ::testing::TestWithParam<CorruptLatestCase> {};
+
+TEST_P(CorruptLatestValue, GetterFollowsTheLastFrameOfItsType) {
+    StandinRuntime runtime({"--stream", "HeartRate", "--frames", std::to_string(GetParam().frames),
+                            "--malformed", "garbage-body", "--malformed-at", "1", "--stop", "after-stream"});
+    LogCapture log(clientLogModule);
+    auto states = std::make_shared<StateLog>();
+    auto client = connectClient(runtime, states);
+    ASSERT_EQ(client->setSubscriptions(subscriptionsOf({{MessageType::HeartRate, ""}})), Result::SUCCESS);
+    ASSERT_EQ(client->startClient(), Result::SUCCESS);
+    ASSERT_TRUE(states->waitForCount(2)) << "the runtime's STOP after the stream";
+    const auto errors = log.errors();
+    ASSERT_THAT(errors, SizeIs(1));
+    if (GetParam().latestRate) {
+        const auto latest = client->getLatestData<Abi::HeartRate>();
+        EXPECT_TRUE(latest.valid);
+        EXPECT_EQ(latest.value.rate, *GetParam().latestRate);
+    } else {
+        for (int call = 0; call < 2; ++call) {
+            try {
+                client->getLatestData<Abi::HeartRate>();
+                ADD_FAILURE() << "no exception from call " << call;
+            } catch (const Abi::SerializationError& error) {
+                EXPECT_EQ(std::string(readError) + error.what(), errors[0]);
+            }
+        }
+    }
+    client.reset();
+    EXPECT_TRUE(Testing::servedCleanly(runtime.finish()));
+}
+
+INSTANTIATE_TEST_SUITE_P(StandinRuntime, CorruptLatestValue,
+                         ::testing::Values(CorruptLatestCase{"CorruptFrameLast", 1, std::nullopt},
+                                           CorruptLatestCase{"GoodFrameAfterTheCorruptOne", 2, 1u}),
+                         [](const ::testing::TestParamInfo<CorruptLatestCase>& info) {
+                             return info.param.name;
                          });
 
 // ---------------------------------------------------------------------------------------------------
