@@ -699,20 +699,21 @@ TEST_F(Reentrancy, DestructorWaitsForARunningCallback) {
     Client* client = client_.get();
     std::atomic<bool> finished{false};
     std::atomic<bool> goneDuringCallback{false};
-    ASSERT_EQ(client->registerCallback<Abi::HeartRate>(
-                  [this, client, &finished, &goneDuringCallback](std::shared_ptr<Abi::HeartRate> frame) {
-                      seen_.add(frame->rate);
-                      // Until the destructor has begun (it stops the reader first), then long enough
-                      // for a destructor that did not wait to destroy the members.
-                      const auto deadline = std::chrono::steady_clock::now() + eventBound;
-                      while (client->isRunning() && std::chrono::steady_clock::now() < deadline) {
-                          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                      }
-                      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                      goneDuringCallback = membersGone->load();
-                      finished = true;
-                  }),
-              Result::SUCCESS);
+    ASSERT_EQ(
+        client->registerCallback<Abi::HeartRate>([this, client, membersGone, &finished, &goneDuringCallback](
+                                                     std::shared_ptr<Abi::HeartRate> frame) {
+            seen_.add(frame->rate);
+            // Until the destructor has begun (it stops the reader first), then long enough
+            // for a destructor that did not wait to destroy the members.
+            const auto deadline = std::chrono::steady_clock::now() + eventBound;
+            while (client->isRunning() && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            goneDuringCallback = membersGone->load();
+            finished = true;
+        }),
+        Result::SUCCESS);
     ASSERT_EQ(client->startClient(), Result::SUCCESS);
     ASSERT_TRUE(seen_.waitForCount(1));
     client_.reset();
