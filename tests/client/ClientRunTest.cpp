@@ -504,9 +504,15 @@ TEST_P(CorruptLatestValue, GetterFollowsTheLastFrameOfItsType) {
     LogCapture log(clientLogModule);
     auto states = std::make_shared<StateLog>();
     auto client = connectClient(runtime, states);
+    auto frames = std::make_shared<Received<std::shared_ptr<Abi::HeartRate>>>();
+    ASSERT_EQ(client->registerCallback<Abi::HeartRate>(
+                  [frames](std::shared_ptr<Abi::HeartRate> frame) { frames->add(frame); }),
+              Result::SUCCESS);
     ASSERT_EQ(client->setSubscriptions(subscriptionsOf({{MessageType::HeartRate, ""}})), Result::SUCCESS);
     ASSERT_EQ(client->startClient(), Result::SUCCESS);
     ASSERT_TRUE(states->waitForCount(2)) << "the runtime's STOP after the stream";
+    EXPECT_EQ(ratesOf(frames->items()), upTo(GetParam().frames));
+    // The callback's conversion of the corrupt frame, logged by the reader.
     const auto errors = log.errors();
     ASSERT_THAT(errors, SizeIs(1));
     if (GetParam().latestRate) {
