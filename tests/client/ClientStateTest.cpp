@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "senvara/Client.h"
@@ -190,6 +191,14 @@ TEST_F(ClientStates, DestructorsLogAFailedWakeUpAndAFailedStop) {
 // What the reader's receive yields at the very moment disconnectClient wakes it.
 enum class AtDisconnect { StopFromTheRuntime, LostConnection };
 
+const char* nameOf(AtDisconnect arrival) {
+    return arrival == AtDisconnect::StopFromTheRuntime ? "StopFromTheRuntime" : "LostConnection";
+}
+
+void PrintTo(AtDisconnect arrival, std::ostream* os) {
+    *os << nameOf(arrival);
+}
+
 class DisconnectRace : public ClientStates, public ::testing::WithParamInterface<AtDisconnect> {};
 
 // The reader's STOP or lost connection used to report DISCONNECTED a second time.
@@ -212,8 +221,7 @@ TEST_P(DisconnectRace, DisconnectedIsReportedOnce) {
 INSTANTIATE_TEST_SUITE_P(ScriptedTransports, DisconnectRace,
                          ::testing::Values(AtDisconnect::StopFromTheRuntime, AtDisconnect::LostConnection),
                          [](const ::testing::TestParamInfo<AtDisconnect>& info) {
-                             return info.param == AtDisconnect::StopFromTheRuntime ? "StopFromTheRuntime"
-                                                                                   : "LostConnection";
+                             return std::string(nameOf(info.param));
                          });
 
 // Another thread may destroy a client while its reader runs the state callback: the destructor joins
