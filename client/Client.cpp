@@ -1,6 +1,7 @@
 #include "senvara/Client.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <stdexcept>
 #include <thread>
@@ -158,8 +159,9 @@ Client::Result Client::setSubscriptions(const Abi::SubscriptionList& subscriptio
 }
 
 void Client::clearCallbacks() {
-    std::unique_lock<std::shared_mutex> guard(callbackLock_);
-    callbacks_.clear();
+    for (auto& slot : callbacks_) {
+        std::atomic_store(&slot, std::shared_ptr<const MessageCallback>());
+    }
 }
 
 Client::Result Client::startDataRecord(std::function<void(std::shared_ptr<Abi::DataVaultResult>)> callback) {
@@ -249,22 +251,17 @@ void Client::handleMessage(std::shared_ptr<const IMessage> message) {
     if (state_.load() != State::RUNNING) {
         return;
     }
-    {
-        std::unique_lock<std::shared_mutex> guard(latestLock_);
-        latest_[type] = message;
+    const std::size_t slot = Abi::toUnderlying(type);
+    if (slot >= latest_.size()) {
+        // A number beyond every known type: no getter or callback can ask for it.
+        return;
     }
-    MessageCallback callback;
-    {
-        std::unique_lock<std::shared_mutex> guard(callbackLock_);
-        const auto found = callbacks_.find(type);
-        if (found != callbacks_.end()) {
-            callback = found->second;
-        }
-    }
+    std::atomic_store(&latest_[slot], message);
+    const std::shared_ptr<const MessageCallback> callback = std::atomic_load(&callbacks_[slot]);
     if (callback) {
         // Our own reference: the callback may destroy the client, and with it connection_.
         const std::shared_ptr<NerimConnection> connection = connection_;
-        callback(*connection, std::move(message));
+        (*callback)(*connection, std::move(message));
     }
 }
 
@@ -304,14 +301,12 @@ void Client::reportStateFromReader() {
 }
 
 void Client::setCallback(MessageType type, MessageCallback callback) {
-    std::unique_lock<std::shared_mutex> guard(callbackLock_);
-    callbacks_[type] = std::move(callback);
+    std::atomic_store(&callbacks_.at(Abi::toUnderlying(type)),
+                      std::make_shared<const MessageCallback>(std::move(callback)));
 }
 
 std::shared_ptr<const IMessage> Client::latestFrame(MessageType type) {
-    std::shared_lock<std::shared_mutex> guard(latestLock_);
-    const auto found = latest_.find(type);
-    return found == latest_.end() ? nullptr : found->second;
+    return std::atomic_load(&latest_.at(Abi::toUnderlying(type)));
 }
 
 }  // namespace Qelt::Senvara

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 
 #include "abi/messages/IMessage.h"
 #include "abi/messages/MessageClassList.h"
@@ -92,6 +91,11 @@ protected:
 
 private:
     using MessageCallback = std::function<void(const NerimConnection&, std::shared_ptr<const Abi::IMessage>)>;
+    // One slot per message type number, read and replaced only through std::atomic_load and
+    // std::atomic_store: the reader's lookup and store for each frame take no client lock, and a
+    // callback that is replaced or cleared lives on while the reader still runs it.
+    template <typename Value>
+    using SlotPerType = std::array<std::shared_ptr<const Value>, Abi::MessageTypeTraits::typeCount>;
 
     void setCallback(Abi::MessageType type, MessageCallback callback);
     std::shared_ptr<const Abi::IMessage> latestFrame(Abi::MessageType type);
@@ -104,15 +108,13 @@ private:
     void reportStateFromReader();
 
     std::shared_ptr<NerimConnection> connection_;
-    std::shared_mutex callbackLock_;  // guards callbacks_; always taken exclusively
-    std::map<Abi::MessageType, MessageCallback> callbacks_;
+    SlotPerType<MessageCallback> callbacks_;  // the wrappers of the typed callbacks, by type
     std::function<void(State)> onStateChange_;
     Abi::SubscriptionList subscriptions_;
     std::atomic<State> state_{State::PAUSED};
-    std::shared_mutex latestLock_;    // guards latest_: exclusive for the reader's stores, shared for getters
-    std::mutex sendLock_;             // guards subscriptions_ and every send of a SubscriptionList
-    std::recursive_mutex stateLock_;  // serialises state transitions; held while onStateChange_ runs
-    std::map<Abi::MessageType, std::shared_ptr<const Abi::IMessage>> latest_;
+    std::mutex sendLock_;                // guards subscriptions_ and every send of a SubscriptionList
+    std::recursive_mutex stateLock_;     // serialises state transitions; held while onStateChange_ runs
+    SlotPerType<Abi::IMessage> latest_;  // the last frame of each type received while RUNNING
     // Cleared first thing in the destructor; the reader keeps its own reference, so a data callback
     // that destroyed the client lets the reader leave without touching the freed client.
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
