@@ -23,12 +23,27 @@ class NerimConnection;
 // on the calling thread for startClient, pauseClient and disconnectClient; the client's state lock is
 // held while it runs, so it may call the client again on its thread but must not wait for another
 // thread that calls the client. Callbacks should throw only exceptions derived from std::exception;
-// anything they throw on the reader thread is logged and the reader goes on.
+// anything they throw on the reader thread is logged and the reader goes on; what the state callback
+// throws on the calling thread leaves the operation that reported. DISCONNECTED is reported once per
+// client, by whichever of disconnectClient, a STOP from the runtime or a lost connection comes first.
+// A data callback may still run once after disconnectClient, clearCallbacks or a new registration for
+// its type has returned: the reader may already be handing it a frame.
 //
-// Destruction: destroying the client stops, wakes and joins its reader. A data callback may destroy
-// its client (the reader then ends after the callback returns). A client must NOT be destroyed from
-// its state callback (the state lock is held there; this is logged at ERROR, and what follows is
-// undefined), nor while another thread is inside one of its operations.
+// Errors: refusals come back as a Result. An operation whose control frame could not be sent within its
+// time-out returns FAILED. Transport errors (a send or a wake-up that throws) leave startClient,
+// pauseClient, disconnectClient and setSubscriptions: startClient and pauseClient then keep the state
+// they started in, setSubscriptions has stored the list, and disconnectClient rethrows only after its
+// cleanup (DISCONNECTED, callbacks dropped, state reported). startDataRecord and stopDataRecord turn
+// them into FAILED.
+//
+// Destruction: destroying the client stops, wakes and joins its reader; a reader whose wake-up failed
+// notices within a second. A data callback may destroy its client (the reader then ends after the
+// callback returns). A client must NOT be destroyed from its state callback (the state lock is held
+// there; this is logged at ERROR, and what follows is undefined), nor while another thread is inside
+// one of its operations.
+//
+// The public start, stop, join and isRunning inherited from ThreadOwner drive the reader thread; they
+// are the client's own and not for applications.
 class Client : public Qelt::Utils::ThreadOwner {
 public:
     enum class State : std::uint8_t { PAUSED = 0, RUNNING = 1, DISCONNECTED = 2 };
@@ -78,8 +93,10 @@ public:
     template <typename T>
     Result registerCallback(std::function<void(std::shared_ptr<T>)> callback);
 
-    // The last message of T received while RUNNING, decoded anew on each call. Instantiated for the
-    // classes of registerCallback but CognitiveLoadInputFeature.
+    // The last message of T received while RUNNING, decoded anew on each call. When that last frame of
+    // T's type does not decode, throws the conversion error (as the reader logged it) until a good frame
+    // of the type arrives. Instantiated for the classes of registerCallback but
+    // CognitiveLoadInputFeature.
     template <typename T>
     LatestData<T> getLatestData();
 
