@@ -308,6 +308,45 @@ TYPED_TEST(TypedStream, CallbackGetsEveryFrameAndTheLatestValueIsTheLast) {
     EXPECT_TRUE(Testing::servedCleanly(runtime.finish()));
 }
 
+// Getters on other threads while the reader stores: each sees the values in the order they came.
+TEST(RunningClient, GettersOnOtherThreadsSeeTheLatestValuesInOrder) {
+    constexpr std::uint32_t frames = 2000;
+    StandinRuntime runtime(
+        {"--stream", "HeartRate", "--frames", std::to_string(frames), "--stop", "after-stream"});
+    auto states = std::make_shared<StateLog>();
+    auto client = connectClient(runtime, states);
+    ASSERT_EQ(client->setSubscriptions(subscriptionsOf({{MessageType::HeartRate, ""}})), Result::SUCCESS);
+    std::atomic<bool> streamDone{false};
+    std::atomic<int> backwards{0};
+    std::vector<std::thread> getters;
+    for (int index = 0; index < 3; ++index) {
+        getters.emplace_back([&] {
+            std::uint32_t last = 0;
+            while (!streamDone.load()) {
+                const auto latest = client->getLatestData<Abi::HeartRate>();
+                if (latest.valid) {
+                    if (latest.value.rate < last) {
+                        ++backwards;
+                    }
+                    last = latest.value.rate;
+                }
+            }
+        });
+    }
+    EXPECT_EQ(client->startClient(), Result::SUCCESS);
+    EXPECT_TRUE(states->waitForCount(2)) << "the runtime's STOP after the stream";
+    streamDone = true;
+    for (auto& getter : getters) {
+        getter.join();
+    }
+    EXPECT_EQ(backwards.load(), 0);
+    const auto latest = client->getLatestData<Abi::HeartRate>();
+    EXPECT_TRUE(latest.valid);
+    EXPECT_EQ(latest.value.rate, frames - 1);
+    client.reset();
+    EXPECT_TRUE(Testing::servedCleanly(runtime.finish()));
+}
+
 TEST(RunningClient, LatestValueIsInvalidBeforeAnyFrame) {
     StandinRuntime runtime({});
     auto states = std::make_shared<StateLog>();
@@ -668,6 +707,25 @@ TEST_F(Reentrancy, CallbackDestroysItsClient) {
     EXPECT_TRUE(Testing::waitForLine(*runtime_, "received STOP"));
     EXPECT_TRUE(Testing::servedCleanly(runtime_->finish()));
     EXPECT_THAT(seen_.items(), ElementsAre(0u));
+}
+
+// clearCallbacks from inside a callback: no callback runs afterwards; the latest values go on.
+TEST_F(Reentrancy, CallbackClearsEveryCallback) {
+    connect(4);
+    Client* client = client_.get();
+    ASSERT_EQ(client->registerCallback<Abi::HeartRate>([this, client](std::shared_ptr<Abi::HeartRate> frame) {
+        seen_.add(frame->rate);
+        client->clearCallbacks();
+    }),
+              Result::SUCCESS);
+    ASSERT_EQ(client->startClient(), Result::SUCCESS);
+    ASSERT_TRUE(waitForRuntimeStop());
+    EXPECT_THAT(seen_.items(), ElementsAre(0u));
+    const auto latest = client->getLatestData<Abi::HeartRate>();
+    EXPECT_TRUE(latest.valid);
+    EXPECT_EQ(latest.value.rate, 3u);
+    client_.reset();
+    EXPECT_TRUE(Testing::servedCleanly(runtime_->finish()));
 }
 
 TEST_F(Reentrancy, ThrowingCallbackIsLoggedAndTheNextFrameDelivered) {
