@@ -1,9 +1,12 @@
 #include "senvara/Client.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <stdexcept>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "senvara/NerimConnection.h"
 #include "support/errors/Errors.h"
@@ -20,6 +23,14 @@ namespace {
 constexpr char readerThreadName[] = "SenvaraReader";
 
 constexpr char readErrorText[] = "Unexpected exception when reading channel ";
+
+// The reader's longest wait for a frame. It is woken at once when stopped; the bound matters only when
+// that wake-up fails, and keeps the destructor's join from waiting for ever.
+constexpr int readerWaitMs = 1000;
+
+// The clients whose state callback runs on this thread, innermost last (a state callback may call its
+// client again, which reports anew).
+thread_local std::vector<const Client*> stateCallbacksOnThisThread;
 
 // The refusal of an operation that needs RUNNING.
 Client::Result notRunningResult(Client::State state) {
@@ -51,7 +62,10 @@ Client::Client(std::unique_ptr<NerimConnection> connection, std::function<void(S
 
 Client::~Client() {
     const bool onReader = getThreadId() == std::this_thread::get_id();
-    if (stateCallbacksRunning_.load() > 0) {
+    // Only this thread's own state callback counts: another thread may destroy the client while the
+    // reader runs it, since the reader is joined below.
+    if (std::find(stateCallbacksOnThisThread.begin(), stateCallbacksOnThisThread.end(), this) !=
+        stateCallbacksOnThisThread.end()) {
         SENVARA_LOG_ERROR(clientLogModule,
                           "A client is being destroyed while its state callback runs; this is not supported");
     }
@@ -104,9 +118,13 @@ Client::Result Client::pauseClient() {
     }
     state_.store(State::PAUSED);
     NerimConnection::SendResult sent = NerimConnection::SendResult::SENT;
-    {
+    try {
         std::lock_guard<std::mutex> sendGuard(sendLock_);
         sent = connection_->send(std::make_shared<Abi::SubscriptionList>());
+    } catch (...) {
+        // Nothing was reported: stay RUNNING, as a failed startClient stays PAUSED.
+        state_.store(current);
+        throw;
     }
     reportState();
     return resultOf(sent);
@@ -151,8 +169,9 @@ Client::Result Client::setSubscriptions(const Abi::SubscriptionList& subscriptio
 }
 
 void Client::clearCallbacks() {
-    std::unique_lock<std::shared_mutex> guard(callbackLock_);
-    callbacks_.clear();
+    for (auto& slot : callbacks_) {
+        std::atomic_store(&slot, std::shared_ptr<const MessageCallback>());
+    }
 }
 
 Client::Result Client::startDataRecord(std::function<void(std::shared_ptr<Abi::DataVaultResult>)> callback) {
@@ -205,7 +224,7 @@ void Client::run() {
 void Client::readChannel() {
     const std::shared_ptr<std::atomic<bool>> alive = alive_;
     try {
-        handleMessage(connection_->receive(-1));
+        handleMessage(connection_->receive(readerWaitMs));
     } catch (const Abi::NotConnectedError& error) {
         SENVARA_LOG_WARN(clientLogModule,
                          "Connection to runtime lost: " << error.what() << ". Stopping client.");
@@ -213,9 +232,9 @@ void Client::readChannel() {
             return;
         }
         std::lock_guard<std::recursive_mutex> stateGuard(stateLock_);
-        stop();
-        state_.store(State::DISCONNECTED);
-        reportStateFromReader();
+        if (enterDisconnectedFromReader()) {
+            reportStateFromReader();
+        }
     } catch (const std::exception& error) {
         SENVARA_LOG_ERROR(clientLogModule, readErrorText << error.what());
     } catch (...) {
@@ -233,31 +252,26 @@ void Client::handleMessage(std::shared_ptr<const IMessage> message) {
         const auto signal = connection_->convert<Abi::ModuleControlSignal>(message);
         if (signal->getSignal() == Abi::ModuleSignal::STOP) {
             std::lock_guard<std::recursive_mutex> stateGuard(stateLock_);
-            stop();
-            state_.store(State::DISCONNECTED);
-            reportState();
+            if (enterDisconnectedFromReader()) {
+                reportState();
+            }
         }
         return;
     }
     if (state_.load() != State::RUNNING) {
         return;
     }
-    {
-        std::unique_lock<std::shared_mutex> guard(latestLock_);
-        latest_[type] = message;
+    const std::size_t slot = Abi::toUnderlying(type);
+    if (slot >= latest_.size()) {
+        // A number beyond every known type: no getter or callback can ask for it.
+        return;
     }
-    MessageCallback callback;
-    {
-        std::unique_lock<std::shared_mutex> guard(callbackLock_);
-        const auto found = callbacks_.find(type);
-        if (found != callbacks_.end()) {
-            callback = found->second;
-        }
-    }
+    std::atomic_store(&latest_[slot], message);
+    const std::shared_ptr<const MessageCallback> callback = std::atomic_load(&callbacks_[slot]);
     if (callback) {
         // Our own reference: the callback may destroy the client, and with it connection_.
         const std::shared_ptr<NerimConnection> connection = connection_;
-        callback(*connection, std::move(message));
+        (*callback)(*connection, std::move(message));
     }
 }
 
@@ -267,15 +281,21 @@ void Client::interruptRecv() {
     }
 }
 
+bool Client::enterDisconnectedFromReader() {
+    stop();
+    // A disconnectClient, STOP or lost connection that came first has already reported DISCONNECTED.
+    return state_.exchange(State::DISCONNECTED) != State::DISCONNECTED;
+}
+
 void Client::reportState() {
-    ++stateCallbacksRunning_;
+    stateCallbacksOnThisThread.push_back(this);
     try {
         onStateChange_(state_.load());
     } catch (...) {
-        --stateCallbacksRunning_;
+        stateCallbacksOnThisThread.pop_back();
         throw;
     }
-    --stateCallbacksRunning_;
+    stateCallbacksOnThisThread.pop_back();
 }
 
 void Client::reportStateFromReader() {
@@ -291,14 +311,12 @@ void Client::reportStateFromReader() {
 }
 
 void Client::setCallback(MessageType type, MessageCallback callback) {
-    std::unique_lock<std::shared_mutex> guard(callbackLock_);
-    callbacks_[type] = std::move(callback);
+    std::atomic_store(&callbacks_.at(Abi::toUnderlying(type)),
+                      std::make_shared<const MessageCallback>(std::move(callback)));
 }
 
 std::shared_ptr<const IMessage> Client::latestFrame(MessageType type) {
-    std::shared_lock<std::shared_mutex> guard(latestLock_);
-    const auto found = latest_.find(type);
-    return found == latest_.end() ? nullptr : found->second;
+    return std::atomic_load(&latest_.at(Abi::toUnderlying(type)));
 }
 
 }  // namespace Qelt::Senvara

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -16,6 +18,7 @@
 
 #include "senvara/Client.h"
 #include "senvara/NerimConnection.h"
+#include "support/errors/Errors.h"
 #include "tests/client/ClientTestSupport.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/StandinRuntime.h"
@@ -39,21 +42,14 @@ using Testing::subscriptionsOf;
 constexpr char readError[] = "Unexpected exception when reading channel ";
 
 std::unique_ptr<Client> connectClient(const StandinRuntime& runtime,
-                                      const std::shared_ptr<StateLog>& states) {
+                                      std::function<void(State)> onStateChange) {
     return std::make_unique<Client>(std::make_unique<NerimConnection>("clientTest", runtime.port()),
-                                    Testing::recordInto(states));
+                                    std::move(onStateChange));
 }
 
-// Destroys the client on a helper thread and fails, instead of hanging, when that does not end.
-void destroyWithinBound(std::unique_ptr<Client>& client) {
-    std::promise<void> destroyed;
-    std::future<void> done = destroyed.get_future();
-    std::thread([owned = std::move(client), destroyed = std::move(destroyed)]() mutable {
-        owned.reset();
-        destroyed.set_value();
-    }).detach();
-    ASSERT_EQ(done.wait_for(eventBound), std::future_status::ready)
-        << "the client's destructor did not return";
+std::unique_ptr<Client> connectClient(const StandinRuntime& runtime,
+                                      const std::shared_ptr<StateLog>& states) {
+    return connectClient(runtime, Testing::recordInto(states));
 }
 
 std::vector<std::uint32_t> ratesOf(const std::vector<std::shared_ptr<Abi::HeartRate>>& frames) {
@@ -275,8 +271,15 @@ TYPED_TEST(TypedStream, CallbackGetsEveryFrameAndTheLatestValueIsTheLast) {
     auto states = std::make_shared<StateLog>();
     auto client = connectClient(runtime, states);
     auto received = std::make_shared<Received<std::shared_ptr<T>>>();
-    ASSERT_EQ(client->template registerCallback<T>(
-                  [received](std::shared_ptr<T> message) { received->add(message); }),
+    // Frames whose object the callback did not hold alone (shared with the reader, a getter or
+    // another frame).
+    auto shared = std::make_shared<std::atomic<int>>(0);
+    ASSERT_EQ(client->template registerCallback<T>([received, shared](std::shared_ptr<T> message) {
+        if (message.use_count() != 1) {
+            ++*shared;
+        }
+        received->add(message);
+    }),
               Result::SUCCESS);
     ASSERT_EQ(client->setSubscriptions(subscriptionsOf({{Abi::MessageTypeTraits::typeOf<T>(), ""}})),
               Result::SUCCESS);
@@ -288,7 +291,7 @@ TYPED_TEST(TypedStream, CallbackGetsEveryFrameAndTheLatestValueIsTheLast) {
         EXPECT_EQ(mainValue(*messages[index]), index);
         EXPECT_EQ(messages[index]->sensorInfo.deviceId.id, "standin");
     }
-    EXPECT_NE(messages[0].get(), messages[1].get());
+    EXPECT_EQ(shared->load(), 0) << "each frame is decoded into a new object for its callback alone";
     for (const auto& thread : received->threads()) {
         EXPECT_EQ(thread, client->getThreadId());
     }
@@ -301,6 +304,46 @@ TYPED_TEST(TypedStream, CallbackGetsEveryFrameAndTheLatestValueIsTheLast) {
         EXPECT_TRUE(afterDisconnect.valid);
         EXPECT_EQ(mainValue(afterDisconnect.value), frames - 1);
     }
+    client.reset();
+    EXPECT_TRUE(Testing::servedCleanly(runtime.finish()));
+}
+
+// Getters on other threads while the reader stores: each sees the values in the order they came.
+TEST(RunningClient, GettersOnOtherThreadsSeeTheLatestValuesInOrder) {
+    // Within the stand-in's ring of prepared frames, so the values rise from first to last.
+    constexpr std::uint32_t frames = 1000;
+    StandinRuntime runtime(
+        {"--stream", "HeartRate", "--frames", std::to_string(frames), "--stop", "after-stream"});
+    auto states = std::make_shared<StateLog>();
+    auto client = connectClient(runtime, states);
+    ASSERT_EQ(client->setSubscriptions(subscriptionsOf({{MessageType::HeartRate, ""}})), Result::SUCCESS);
+    std::atomic<bool> streamDone{false};
+    std::atomic<int> backwards{0};
+    std::vector<std::thread> getters;
+    for (int index = 0; index < 3; ++index) {
+        getters.emplace_back([&] {
+            std::uint32_t last = 0;
+            while (!streamDone.load()) {
+                const auto latest = client->getLatestData<Abi::HeartRate>();
+                if (latest.valid) {
+                    if (latest.value.rate < last) {
+                        ++backwards;
+                    }
+                    last = latest.value.rate;
+                }
+            }
+        });
+    }
+    EXPECT_EQ(client->startClient(), Result::SUCCESS);
+    EXPECT_TRUE(states->waitForCount(2)) << "the runtime's STOP after the stream";
+    streamDone = true;
+    for (auto& getter : getters) {
+        getter.join();
+    }
+    EXPECT_EQ(backwards.load(), 0);
+    const auto latest = client->getLatestData<Abi::HeartRate>();
+    EXPECT_TRUE(latest.valid);
+    EXPECT_EQ(latest.value.rate, frames - 1);
     client.reset();
     EXPECT_TRUE(Testing::servedCleanly(runtime.finish()));
 }
@@ -360,7 +403,7 @@ TEST(RunningClient, StopFromTheRuntimeIsReportedOnceOnTheReader) {
     EXPECT_EQ(client->startClient(), Result::DISCONNECTED);
     EXPECT_EQ(Testing::countLinesStartingWith(runtime, "received STOP"), 0u)
         << "no STOP goes back until the client is destroyed";
-    destroyWithinBound(client);
+    Testing::destroyWithinBound(client);
     EXPECT_TRUE(Testing::servedCleanly(runtime.finish()));
     EXPECT_EQ(states->size(), 2u);
 }
@@ -414,7 +457,7 @@ TEST_P(RuntimeVanishes, ClientReportsOneDisconnectAndItsReaderEnds) {
     const auto reader = client->getThreadId();
     ASSERT_TRUE(states->waitForCount(2));
     EXPECT_TRUE(Testing::servedCleanly(runtime.finish()));
-    destroyWithinBound(client);
+    Testing::destroyWithinBound(client);
     EXPECT_THAT(states->items(), ElementsAre(State::RUNNING, State::DISCONNECTED));
     EXPECT_EQ(states->threads()[1], reader);
     // The runtime discards what its sockets still hold when it vanishes: a prefix of its 10 frames.
@@ -481,16 +524,73 @@ INSTANTIATE_TEST_SUITE_P(StandinRuntime, MalformedFrame,
                              return name;
                          });
 
+// A frame whose body does not parse stays the latest value of its type: the getter throws the
+// conversion error until a good frame of the type replaces it.
+struct CorruptLatestCase {
+    std::string name;
+    std::uint32_t frames;                     // HeartRate frames; the corrupt one follows the first
+    std::optional<std::uint32_t> latestRate;  // what the getter returns at the end, if anything
+};
+
+void PrintTo(const CorruptLatestCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CorruptLatestValue : public ::testing::TestWithParam<CorruptLatestCase> {};
+
+TEST_P(CorruptLatestValue, GetterFollowsTheLastFrameOfItsType) {
+    StandinRuntime runtime({"--stream", "HeartRate", "--frames", std::to_string(GetParam().frames),
+                            "--malformed", "garbage-body", "--malformed-at", "1", "--stop", "after-stream"});
+    LogCapture log(clientLogModule);
+    auto states = std::make_shared<StateLog>();
+    auto client = connectClient(runtime, states);
+    auto frames = std::make_shared<Received<std::shared_ptr<Abi::HeartRate>>>();
+    ASSERT_EQ(client->registerCallback<Abi::HeartRate>(
+                  [frames](std::shared_ptr<Abi::HeartRate> frame) { frames->add(frame); }),
+              Result::SUCCESS);
+    ASSERT_EQ(client->setSubscriptions(subscriptionsOf({{MessageType::HeartRate, ""}})), Result::SUCCESS);
+    ASSERT_EQ(client->startClient(), Result::SUCCESS);
+    ASSERT_TRUE(states->waitForCount(2)) << "the runtime's STOP after the stream";
+    EXPECT_EQ(ratesOf(frames->items()), upTo(GetParam().frames));
+    // The callback's conversion of the corrupt frame, logged by the reader.
+    const auto errors = log.errors();
+    ASSERT_THAT(errors, SizeIs(1));
+    if (GetParam().latestRate) {
+        const auto latest = client->getLatestData<Abi::HeartRate>();
+        EXPECT_TRUE(latest.valid);
+        EXPECT_EQ(latest.value.rate, *GetParam().latestRate);
+    } else {
+        for (int call = 0; call < 2; ++call) {
+            try {
+                client->getLatestData<Abi::HeartRate>();
+                ADD_FAILURE() << "no exception from call " << call;
+            } catch (const Abi::SerializationError& error) {
+                EXPECT_EQ(std::string(readError) + error.what(), errors[0]);
+            }
+        }
+    }
+    client.reset();
+    EXPECT_TRUE(Testing::servedCleanly(runtime.finish()));
+}
+
+INSTANTIATE_TEST_SUITE_P(StandinRuntime, CorruptLatestValue,
+                         ::testing::Values(CorruptLatestCase{"CorruptFrameLast", 1, std::nullopt},
+                                           CorruptLatestCase{"GoodFrameAfterTheCorruptOne", 2, 1u}),
+                         [](const ::testing::TestParamInfo<CorruptLatestCase>& info) {
+                             return info.param.name;
+                         });
+
 // ---------------------------------------------------------------------------------------------------
 // Callbacks that call back into their client
 
 class Reentrancy : public ::testing::Test {
 protected:
     // A HeartRate stream of `frames`, then the runtime's STOP; the client subscribed but not started.
-    void connect(int frames) {
+    void connect(int frames, std::function<void(State)> onStateChange = nullptr) {
         runtime_ = std::make_unique<StandinRuntime>(std::vector<std::string>{
             "--stream", "HeartRate", "--frames", std::to_string(frames), "--stop", "after-stream"});
-        client_ = connectClient(*runtime_, states_);
+        client_ =
+            connectClient(*runtime_, onStateChange ? std::move(onStateChange) : Testing::recordInto(states_));
         ASSERT_EQ(client_->setSubscriptions(subscriptionsOf({{MessageType::HeartRate, ""}})),
                   Result::SUCCESS);
     }
@@ -582,7 +682,7 @@ TEST_F(Reentrancy, CallbackDisconnectsTheClient) {
     ASSERT_TRUE(states_->waitForCount(2));
     EXPECT_THAT(states_->items(), ElementsAre(State::RUNNING, State::DISCONNECTED));
     EXPECT_EQ(states_->threads()[1], client->getThreadId());
-    destroyWithinBound(client_);
+    Testing::destroyWithinBound(client_);
     EXPECT_TRUE(Testing::servedCleanly(runtime_->finish()));
     EXPECT_THAT(seen_.items(), ElementsAre(0u));
 }
@@ -610,6 +710,25 @@ TEST_F(Reentrancy, CallbackDestroysItsClient) {
     EXPECT_THAT(seen_.items(), ElementsAre(0u));
 }
 
+// clearCallbacks from inside a callback: no callback runs afterwards; the latest values go on.
+TEST_F(Reentrancy, CallbackClearsEveryCallback) {
+    connect(4);
+    Client* client = client_.get();
+    ASSERT_EQ(client->registerCallback<Abi::HeartRate>([this, client](std::shared_ptr<Abi::HeartRate> frame) {
+        seen_.add(frame->rate);
+        client->clearCallbacks();
+    }),
+              Result::SUCCESS);
+    ASSERT_EQ(client->startClient(), Result::SUCCESS);
+    ASSERT_TRUE(waitForRuntimeStop());
+    EXPECT_THAT(seen_.items(), ElementsAre(0u));
+    const auto latest = client->getLatestData<Abi::HeartRate>();
+    EXPECT_TRUE(latest.valid);
+    EXPECT_EQ(latest.value.rate, 3u);
+    client_.reset();
+    EXPECT_TRUE(Testing::servedCleanly(runtime_->finish()));
+}
+
 TEST_F(Reentrancy, ThrowingCallbackIsLoggedAndTheNextFrameDelivered) {
     connect(4);
     LogCapture log(clientLogModule);
@@ -635,21 +754,37 @@ TEST_F(Reentrancy, ThrowingCallbackIsLoggedAndTheNextFrameDelivered) {
 }
 
 // The destructor joins the reader before the client's members go: a callback still running when
-// another thread destroys the client finishes first.
+// another thread destroys the client finishes while they are all still there.
 TEST_F(Reentrancy, DestructorWaitsForARunningCallback) {
-    connect(3);
+    auto membersGone = std::make_shared<std::atomic<bool>>(false);
+    // Released with the client's members: the state callback holds the only reference.
+    std::shared_ptr<void> witness(nullptr, [membersGone](void*) { membersGone->store(true); });
+    connect(3, [states = states_, witness = std::move(witness)](State state) { states->add(state); });
+    ASSERT_FALSE(membersGone->load());
+    Client* client = client_.get();
     std::atomic<bool> finished{false};
+    std::atomic<bool> goneDuringCallback{false};
     ASSERT_EQ(
-        client_->registerCallback<Abi::HeartRate>([this, &finished](std::shared_ptr<Abi::HeartRate> frame) {
+        client->registerCallback<Abi::HeartRate>([this, client, membersGone, &finished, &goneDuringCallback](
+                                                     std::shared_ptr<Abi::HeartRate> frame) {
             seen_.add(frame->rate);
+            // Until the destructor has begun (it stops the reader first), then long enough
+            // for a destructor that did not wait to destroy the members.
+            const auto deadline = std::chrono::steady_clock::now() + eventBound;
+            while (client->isRunning() && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            goneDuringCallback = membersGone->load();
             finished = true;
         }),
         Result::SUCCESS);
-    ASSERT_EQ(client_->startClient(), Result::SUCCESS);
+    ASSERT_EQ(client->startClient(), Result::SUCCESS);
     ASSERT_TRUE(seen_.waitForCount(1));
     client_.reset();
     EXPECT_TRUE(finished);
+    EXPECT_FALSE(goneDuringCallback) << "the client's members went while its callback ran";
+    EXPECT_TRUE(membersGone->load());
     EXPECT_TRUE(Testing::servedCleanly(runtime_->finish()));
 }
 

@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "senvara/Client.h"
 #include "senvara/NerimConnection.h"
 #include "support/errors/Errors.h"
+#include "tests/client/ClientTestSupport.h"
 #include "tests/client/ScriptedTransports.h"
 #include "tests/common/LogCapture.h"
 
@@ -21,17 +24,21 @@ using Abi::MessageType;
 using State = Client::State;
 using Result = Client::Result;
 using ::testing::ElementsAre;
+using Testing::eventBound;
 using ::testing::HasSubstr;
 using Testing::LogCapture;
+using Testing::ScriptedArrival;
 using Testing::TransportScript;
 
 class ClientStates : public ::testing::Test {
 protected:
     std::unique_ptr<Client> makeClient() {
+        return makeClient([this](State state) { states_.push_back(state); });
+    }
+    std::unique_ptr<Client> makeClient(std::function<void(State)> onStateChange) {
         auto connection =
             std::make_unique<NerimConnection>(Testing::makeScriptedChannel(script_), currentAbiVersion());
-        return std::make_unique<Client>(std::move(connection),
-                                        [this](State state) { states_.push_back(state); });
+        return std::make_unique<Client>(std::move(connection), std::move(onStateChange));
     }
     static semver::version currentAbiVersion() { return Abi::currentAbiVersion; }
 
@@ -125,6 +132,19 @@ TEST_F(ClientStates, StartClientWhoseSendFailsStaysStartable) {
     EXPECT_THAT(states_, ElementsAre(State::RUNNING));
 }
 
+// A failed send in pauseClient used to leave the client PAUSED without reporting it.
+TEST_F(ClientStates, PauseClientWhoseSendFailsStaysRunning) {
+    auto client = makeClient();
+    ASSERT_EQ(client->startClient(), Result::SUCCESS);
+    script_->set(&TransportScript::failSends, true);
+    EXPECT_THROW(client->pauseClient(), Abi::TransportError);
+    EXPECT_EQ(client->getClientState(), State::RUNNING);
+    script_->set(&TransportScript::failSends, false);
+    EXPECT_EQ(client->pauseClient(), Result::SUCCESS);
+    EXPECT_EQ(client->getClientState(), State::PAUSED);
+    EXPECT_THAT(states_, ElementsAre(State::RUNNING, State::PAUSED));
+}
+
 // A failed STOP used to skip dropping the callbacks and reporting the new state.
 TEST_F(ClientStates, DisconnectWhoseStopFailsFinishesItsCleanupThenThrows) {
     auto client = makeClient();
@@ -137,7 +157,7 @@ TEST_F(ClientStates, DisconnectWhoseStopFailsFinishesItsCleanupThenThrows) {
 }
 
 // ~Client wakes the reader and ~NerimConnection sends STOP; either may throw, neither may leave a
-// destructor.
+// destructor, and a reader that was not woken must not keep the destructor waiting for ever.
 TEST_F(ClientStates, DestructorsLogAFailedWakeUpAndAFailedStop) {
     LogCapture log(clientLogModule);
     for (const bool started : {false, true}) {
@@ -145,10 +165,12 @@ TEST_F(ClientStates, DestructorsLogAFailedWakeUpAndAFailedStop) {
         auto client = makeClient();
         if (started) {
             ASSERT_EQ(client->startClient(), Result::SUCCESS);
+            ASSERT_TRUE(script_->waitUntil(&TransportScript::waits, 1, eventBound))
+                << "the reader never waited";
         }
         script_->set(&TransportScript::failWakeUps, true);
         script_->set(&TransportScript::failSends, true);
-        EXPECT_NO_THROW(client.reset());
+        Testing::destroyWithinBound(client);
         script_->set(&TransportScript::failWakeUps, false);
         script_->set(&TransportScript::failSends, false);
     }
@@ -164,6 +186,65 @@ TEST_F(ClientStates, DestructorsLogAFailedWakeUpAndAFailedStop) {
                                 return line.find("Could not send STOP to the runtime: ") == 0;
                             }),
               2);
+}
+
+// What the reader's receive yields at the very moment disconnectClient wakes it.
+enum class AtDisconnect { StopFromTheRuntime, LostConnection };
+
+const char* nameOf(AtDisconnect arrival) {
+    return arrival == AtDisconnect::StopFromTheRuntime ? "StopFromTheRuntime" : "LostConnection";
+}
+
+void PrintTo(AtDisconnect arrival, std::ostream* os) {
+    *os << nameOf(arrival);
+}
+
+class DisconnectRace : public ClientStates, public ::testing::WithParamInterface<AtDisconnect> {};
+
+// The reader's STOP or lost connection used to report DISCONNECTED a second time.
+TEST_P(DisconnectRace, DisconnectedIsReportedOnce) {
+    auto states = std::make_shared<Testing::StateLog>();
+    auto client = makeClient(Testing::recordInto(states));
+    ASSERT_EQ(client->startClient(), Result::SUCCESS);
+    ASSERT_TRUE(script_->waitUntil(&TransportScript::waits, 1, eventBound)) << "the reader never waited";
+    script_->setOnWake(GetParam() == AtDisconnect::StopFromTheRuntime
+                           ? Testing::arrivalOf(Abi::ModuleControlSignal(Abi::ModuleSignal::STOP))
+                           : ScriptedArrival([]() -> ScriptedArrival::result_type {
+                                 throw Abi::NotConnectedError("scripted loss of the runtime");
+                             }));
+    ASSERT_EQ(client->disconnectClient(), Result::SUCCESS);
+    Testing::destroyWithinBound(client);
+    EXPECT_TRUE(script_->onWakeTaken()) << "the woken reader did not see the arrival";
+    EXPECT_THAT(states->items(), ElementsAre(State::RUNNING, State::DISCONNECTED));
+}
+
+INSTANTIATE_TEST_SUITE_P(ScriptedTransports, DisconnectRace,
+                         ::testing::Values(AtDisconnect::StopFromTheRuntime, AtDisconnect::LostConnection),
+                         [](const ::testing::TestParamInfo<AtDisconnect>& info) {
+                             return std::string(nameOf(info.param));
+                         });
+
+// Another thread may destroy a client while its reader runs the state callback: the destructor joins
+// the reader. That used to be logged as a destruction from inside the state callback.
+TEST_F(ClientStates, DestroyedWhileTheReaderRunsTheStateCallbackLogsNoError) {
+    std::promise<void> entered;
+    std::future<void> callbackRuns = entered.get_future();
+    const std::shared_ptr<TransportScript> script = script_;
+    auto client = makeClient([&entered, script](State state) {
+        if (state == State::DISCONNECTED) {
+            entered.set_value();
+            // Until the destructor, on another thread, has woken the reader.
+            script->waitUntil(&TransportScript::wakeUps, 2, eventBound);
+        }
+    });
+    ASSERT_EQ(client->startClient(), Result::SUCCESS);
+    ASSERT_TRUE(script_->waitUntil(&TransportScript::waits, 1, eventBound)) << "the reader never waited";
+    script_->setOnWake(Testing::arrivalOf(Abi::ModuleControlSignal(Abi::ModuleSignal::STOP)));
+    script_->wake();
+    ASSERT_EQ(callbackRuns.wait_for(eventBound), std::future_status::ready) << "no STOP reported";
+    LogCapture log(clientLogModule);
+    Testing::destroyWithinBound(client);
+    EXPECT_THAT(log.errors(), ::testing::IsEmpty());
 }
 
 TEST_F(ClientStates, DataVaultCallsReportFailedWhenTheSendThrows) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -63,6 +64,18 @@ private:
 };
 
 using StateLog = Received<Senvara::Client::State>;
+
+// Destroys the client on a helper thread and fails, instead of hanging, when that does not end.
+inline void destroyWithinBound(std::unique_ptr<Senvara::Client>& client) {
+    std::promise<void> destroyed;
+    std::future<void> done = destroyed.get_future();
+    std::thread([owned = std::move(client), destroyed = std::move(destroyed)]() mutable {
+        owned.reset();
+        destroyed.set_value();
+    }).detach();
+    ASSERT_EQ(done.wait_for(eventBound), std::future_status::ready)
+        << "the client's destructor did not return";
+}
 
 inline std::function<void(Senvara::Client::State)> recordInto(const std::shared_ptr<StateLog>& log) {
     return [log](Senvara::Client::State state) { log->add(state); };

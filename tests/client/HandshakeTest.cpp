@@ -134,6 +134,12 @@ const std::vector<ConnectCase> connectCases = {
      {"--ready", "empty"},
      Outcome::ProtocolError,
      "Received message is nullptr while waiting for Module Signal Ready"},
+    // Frames keep coming for 10 s, none of them READY: the wait gives up after its 5 s budget.
+    {"NoReadyWithinTheBudget",
+     {"--ready", "none", "--stream-start", "ready", "--stream", "HeartRate", "--frames", "200", "--rate",
+      "20"},
+     Outcome::ProtocolError,
+     "Timed out while waiting for a Module Signal Ready"},
 };
 
 INSTANTIATE_TEST_SUITE_P(StandinRuntime, Connecting, ::testing::ValuesIn(connectCases),
