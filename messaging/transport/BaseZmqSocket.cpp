@@ -36,10 +36,10 @@ void logCloseFailure(std::exception_ptr failure) {
 
 BaseZmqSocket::BaseZmqSocket(zmq::socket_type type, std::unique_ptr<ZmqInterruptSockets> interruptSockets,
                              std::shared_ptr<Abi::BaseNerimContext> context)
-    : socket_(ZmqUtils::initZmqSocket(context, type)),
+    : context_(std::move(context)),
+      socket_(ZmqUtils::initZmqSocket(context_, type)),
       interruptSockets_(std::move(interruptSockets)),
-      socketType_(type),
-      context_(std::move(context)) {
+      socketType_(type) {
     if (!interruptSockets_) {
         const std::string text = "BaseZmqSocket.ctor error: interrupt sockets cannot be null";
         SENVARA_LOG_ERROR(abiLogModule, text);

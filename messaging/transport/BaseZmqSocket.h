@@ -61,11 +61,13 @@ protected:
     zmq::socket_type getSocketType() const { return socketType_; }
 
 private:
+    // Declared first, so released last: terminating the context waits for every socket made on it, also
+    // when a constructor throws or the close failed.
+    std::shared_ptr<Abi::BaseNerimContext> context_;
     std::mutex lock_;  // guards every use of socket_: a whole send, receive, connect, bind or close
     std::shared_ptr<zmq::socket_t> socket_;
     std::unique_ptr<ZmqInterruptSockets> interruptSockets_;
     zmq::socket_type socketType_;
-    std::shared_ptr<Abi::BaseNerimContext> context_;
     std::atomic<bool> closed_{false};
     bool sendErrorLogged_ = false;  // touched only under lock_
 };

@@ -38,7 +38,7 @@ void discardRemainingParts(zmq::socket_t& socket, bool more) {
 }  // namespace
 
 ZmqMonitor::ZmqMonitor(std::shared_ptr<Abi::BaseNerimContext> context)
-    : monitorSocket_(ZmqUtils::initZmqSocket(std::move(context), zmq::socket_type::pair)) {}
+    : context_(std::move(context)), monitorSocket_(ZmqUtils::initZmqSocket(context_, zmq::socket_type::pair)) {}
 
 ZmqMonitor::~ZmqMonitor() {
     try {

@@ -60,6 +60,8 @@ private:
     std::uint16_t readEvents();
     void drainPendingEvents();
 
+    // Declared first, so released last: the monitor socket must be closed before the context can end.
+    std::shared_ptr<Abi::BaseNerimContext> context_;
     std::atomic<bool> monitorSetUp_{false};
     std::atomic<bool> monitorConnected_{false};
     std::weak_ptr<zmq::socket_t> monitoredSocket_;
