@@ -71,8 +71,10 @@ bool BaseZmqMonitoredSocket::isSocketConnected() {
 }
 
 void BaseZmqMonitoredSocket::closeSocket() {
-    monitor_->close();
-    BaseZmqSocket::closeSocket();
+    ZmqUtils::runEveryStep({
+        [this] { monitor_->close(); },
+        [this] { BaseZmqSocket::closeSocket(); },
+    });
 }
 
 }  // namespace Qelt::Senvara::MessagingSystem

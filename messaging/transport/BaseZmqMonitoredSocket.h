@@ -31,8 +31,9 @@ protected:
 
     std::unique_ptr<zmq::message_t> recvMsg(int timeout) override;
     bool isSocketConnected() override;
-    // Stops the monitor and closes its socket, then closes the ZeroMQ socket. The monitor object stays
-    // until the socket is destroyed, so a connected test on another thread never meets a freed monitor.
+    // Stops the monitor and closes its socket, then closes the ZeroMQ socket; every step runs also after
+    // one failed, and the first failure is rethrown after them. The monitor object stays until the
+    // socket is destroyed, so a connected test on another thread never meets a freed monitor.
     void closeSocket() override;
 
     ZmqMonitor& getMonitor() { return *monitor_; }

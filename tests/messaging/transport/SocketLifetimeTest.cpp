@@ -111,4 +111,66 @@ TEST_P(ContextLifetimeTest, ContextEndsAfterItsLastSocket) {
 INSTANTIATE_TEST_SUITE_P(Holders, ContextLifetimeTest, ::testing::ValuesIn(lifetimeCases),
                          [](const ::testing::TestParamInfo<LifetimeCase>& info) { return info.param.name; });
 
+// A monitored client socket that shows its ZeroMQ socket.
+class InspectableMonitoredClient : public ZmqMonitoredClientSocket {
+public:
+    explicit InspectableMonitoredClient(const std::shared_ptr<NerimContext>& context)
+        : BaseZmqSocket(zmq::socket_type::pair, makeInterrupts(context), context),
+          ZmqClientSocket(zmq::socket_type::pair, nullptr, nullptr),
+          BaseZmqMonitoredSocket(context),
+          ZmqMonitoredClientSocket(zmq::socket_type::pair, nullptr, context) {}
+    using BaseZmqSocket::getSocket;
+};
+
+std::string terminatedText() {
+    return ZmqUtils::formatZmqError(zmq::error_t(ETERM));
+}
+
+// Once the context shuts down, every receive of the monitor fails; closing must still close the data
+// socket and report the first failure.
+TEST(MonitoredCloseTest, FailedMonitorDrainStillClosesTheSocket) {
+    auto context = Qelt::Testing::makeContext();
+    Qelt::Testing::PeerSocket peer(Qelt::Testing::zmqContextOf(*context), zmq::socket_type::pair);
+    peer.bindLoopback();
+    auto socket = std::make_unique<InspectableMonitoredClient>(context);
+    socket->initMonitor(ZmqSocketBuilder::createUniqueInprocUri());
+    socket->connect(Uri(peer.connectUri()));
+    zmq_ctx_shutdown(Qelt::Testing::zmqContextOf(*context).handle());
+
+    LogCapture log;
+    runBounded([&socket] { socket->close(); }, 10s, "closing after the shutdown");
+    EXPECT_EQ(socket->getSocket()->handle(), nullptr);
+    EXPECT_FALSE(socket->isConnected());
+    const auto errors = log.errors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back(), "BaseZmqSocket.close error: " + terminatedText());
+    runBounded(
+        [&] {
+            peer.close();
+            socket.reset();
+            context.reset();
+        },
+        10s, "ending the context");
+}
+
+// The monitor alone: a failed drain still detaches libzmq's monitor and closes the monitor socket, so the
+// context ends while the monitor object still exists.
+TEST(MonitoredCloseTest, FailedDrainStillClosesTheMonitorSocket) {
+    zmq::context_t zmqContext;
+    auto context = std::make_shared<BaseNerimContext>(&zmqContext, nullptr);
+    auto watched = std::make_shared<zmq::socket_t>(zmqContext, zmq::socket_type::pair);
+    ZmqMonitor monitor(context);
+    monitor.setupMonitor(watched, ZmqSocketBuilder::createUniqueInprocUri(), BaseZmqMonitoredSocket::disconnectEvents);
+    zmq_ctx_shutdown(zmqContext.handle());
+    try {
+        monitor.close();
+        ADD_FAILURE() << "the failed drain was not reported";
+    } catch (const zmq::error_t& error) {
+        EXPECT_EQ(error.num(), ETERM);
+    }
+    EXPECT_FALSE(monitor.isMonitorConnected());
+    watched->close();
+    runBounded([&zmqContext] { zmqContext.close(); }, 10s, "ending the context while the monitor exists");
+}
+
 }  // namespace
