@@ -62,6 +62,7 @@ std::unique_ptr<zmq::message_t> BaseZmqMonitoredSocket::recvMsg(int timeout) {
     if (!frameReady && (items[2].revents & ZMQ_POLLIN) != 0 &&
         monitor_->waitForMonitorEvent(getDisconnectEvents(), 0)) {
         SENVARA_LOG_WARN(abiLogModule, "BaseZmqMonitoredSocket.poll: No message received: monitor received stopped event");
+        stopAfterLostPeer();
     }
     return frame;
 }

@@ -28,6 +28,9 @@ protected:
 
     virtual void setupMonitor(const Uri& location) = 0;
     virtual std::uint16_t getDisconnectEvents() { return disconnectEvents; }
+    // Called under the socket's lock by the receive that read the loss of the peer, after which the
+    // socket counts as disconnected for good. Does nothing here.
+    virtual void stopAfterLostPeer() {}
 
     std::unique_ptr<zmq::message_t> recvMsg(int timeout) override;
     bool isSocketConnected() override;
