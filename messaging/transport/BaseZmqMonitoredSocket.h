@@ -32,6 +32,9 @@ protected:
     // socket counts as disconnected for good. Does nothing here.
     virtual void stopAfterLostPeer() {}
 
+    // Takes a queued frame as the base does; otherwise polls the monitor beside the socket and its
+    // wake-ups, and reads the monitor only when no frame is ready, so that the frames the peer sent
+    // before it went are all delivered before its loss is reported.
     std::unique_ptr<zmq::message_t> recvMsg(int timeout) override;
     bool isSocketConnected() override;
     // Stops the monitor and closes its socket, then closes the ZeroMQ socket; every step runs also after
