@@ -217,6 +217,8 @@ TEST_F(MonitoredSocketTest, LostPeerStaysLostAfterItComesBack) {
             }
         },
         20s, "binding the returning peer");
+    // ZeroMQ closes a socket in the background: a retry already due may still arrive at first.
+    std::this_thread::sleep_for(200ms);
     bool reconnected = false;
     for (const auto deadline = std::chrono::steady_clock::now() + 1s;
          !reconnected && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
@@ -354,6 +356,8 @@ TEST_F(MonitoredSocketTest, SocketThatReportedTheLossStopsReconnecting) {
             }
         },
         20s, "listening on the lost peer's port");
+    // ZeroMQ closes a socket in the background: a retry already due may still arrive at first.
+    listener->acceptedWithin(200ms);
     EXPECT_EQ(listener->acceptedWithin(1s), 0);
     EXPECT_FALSE(socket->isConnected());
 
