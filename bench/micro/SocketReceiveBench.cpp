@@ -12,52 +12,24 @@
 
 #include "abi/serialization/ProtobufInboundMessageFactory.h"
 #include "bench/micro/BenchMessages.h"
-#include "messaging/frames/ZmqIndexedRawMessage.h"
+#include "bench/micro/FrameSender.h"
 #include "messaging/transport/NerimContext.h"
 #include "messaging/transport/ZmqInboundTransport.h"
 #include "messaging/transport/ZmqSocketBuilder.h"
-#include "support/utils/ThreadOwner.h"
 
 namespace Qelt::Senvara::Bench {
 namespace {
 
-constexpr int sendTimeoutMs = 20;
-
-// Sends the frame over and over until stopped from a bound socket; the send time-out lets it see the stop
-// while the receiver has gone. Only its thread uses the socket once started.
-class BoundFrameSender final : public Utils::ThreadOwner {
-public:
-    BoundFrameSender(zmq::context_t& context, std::vector<std::uint8_t> frame)
-        : ThreadOwner("bench-sender"), socket_(context, zmq::socket_type::pair), frame_(std::move(frame)) {
-        socket_.set(zmq::sockopt::linger, 0);
-        socket_.set(zmq::sockopt::sndtimeo, sendTimeoutMs);
-        socket_.bind("tcp://127.0.0.1:*");
-    }
-
-    ~BoundFrameSender() override {
-        stop();
-        join();
-    }
-
-    std::string endpoint() const { return socket_.get(zmq::sockopt::last_endpoint); }
-
-private:
-    void run() override {
-        while (isRunning()) {
-            (void)socket_.send(zmq::buffer(frame_), zmq::send_flags::none);
-        }
-    }
-
-    zmq::socket_t socket_;
-    const std::vector<std::uint8_t> frame_;
-};
+constexpr char loopbackAnyPort[] = "tcp://127.0.0.1:*";
 
 void socketLibrary(benchmark::State& state) {
     auto context = std::make_shared<Abi::NerimContext>();
-    auto sender = std::make_unique<BoundFrameSender>(*static_cast<zmq::context_t*>(context->getTransportContext()),
-                                                     libraryFrame(sampleCognitiveLoad()));
-    MessagingSystem::ZmqInboundTransport transport(MessagingSystem::ZmqSocketBuilder(context).buildMonitoredClientSocket(
-        Abi::TransportLayer::TCP, MessagingSystem::Uri(sender->endpoint())));
+    auto sender = std::make_unique<FrameSender>(*static_cast<zmq::context_t*>(context->getTransportContext()),
+                                                loopbackAnyPort, libraryFrame(sampleCognitiveLoad()),
+                                                FrameSender::Side::bind);
+    MessagingSystem::ZmqInboundTransport transport(
+        MessagingSystem::ZmqSocketBuilder(context).buildMonitoredClientSocket(
+            Abi::TransportLayer::TCP, MessagingSystem::Uri(sender->endpoint())));
     sender->start();
     Abi::ProtobufInboundMessageFactory factory;
     for (auto _ : state) {
@@ -76,7 +48,8 @@ void socketLibrary(benchmark::State& state) {
 
 void socketBare(benchmark::State& state) {
     zmq::context_t context;
-    auto sender = std::make_unique<BoundFrameSender>(context, libraryFrame(sampleCognitiveLoad()));
+    auto sender = std::make_unique<FrameSender>(context, loopbackAnyPort, libraryFrame(sampleCognitiveLoad()),
+                                                FrameSender::Side::bind);
     zmq::socket_t receiver(context, zmq::socket_type::pair);
     receiver.set(zmq::sockopt::linger, 0);
     receiver.connect(sender->endpoint());

@@ -12,7 +12,7 @@
 namespace Qelt::Senvara::MessagingSystem {
 
 // An inproc pair that wakes a receive blocked in a poll: any thread sends a one-byte message, the
-// receiving thread polls the other end beside its data socket. Wake-ups are counted: each ends one poll.
+// receiving thread polls the other end beside its data socket. Wake-ups are counted: each ends one receive.
 // The pair also counts in process the wake-ups sent and not yet consumed, so that a receive can tell
 // without a system call whether it must look at the pair at all.
 class ZmqInterruptSockets {

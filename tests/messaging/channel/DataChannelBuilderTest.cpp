@@ -41,7 +41,8 @@ public:
     // The connections still open once the events of the given time have been read.
     int openConnectionsAfter(std::chrono::milliseconds settle) {
         const auto deadline = std::chrono::steady_clock::now() + settle;
-        for (auto now = std::chrono::steady_clock::now(); now < deadline; now = std::chrono::steady_clock::now()) {
+        for (auto now = std::chrono::steady_clock::now(); now < deadline;
+             now = std::chrono::steady_clock::now()) {
             zmq::pollitem_t item{watcher_.handle(), 0, ZMQ_POLLIN, 0};
             zmq::poll(&item, 1, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now));
             zmq::message_t event;
@@ -72,7 +73,8 @@ TEST(DataChannelBuilderTest, FailedClientBuildLeavesNoSocketPending) {
     inboundPeer.bindLoopback();
     WatchedPeer outboundPeer(zmqContext);
     const TransportConfig jsonDataConfig{1, TransportLayer::TCP, SerializationLayer::JSON};
-    DataChannelBuilder builder(ConnectionIdentifier("client", *Qelt::Utils::createUuid()), jsonDataConfig, context);
+    DataChannelBuilder builder(ConnectionIdentifier("client", *Qelt::Utils::createUuid()), jsonDataConfig,
+                               context);
     try {
         builder.BuildClientDataChannel(Uri(inboundPeer.connectUri()), outboundPeer.uri());
         ADD_FAILURE() << "built with a serialization layer that has no factory";

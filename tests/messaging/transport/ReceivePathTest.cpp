@@ -36,7 +36,8 @@ using Qelt::Testing::makeInterrupts;
 using Qelt::Testing::PeerSocket;
 using Qelt::Testing::runBounded;
 
-constexpr char lostPeerWarning[] = "BaseZmqMonitoredSocket.poll: No message received: monitor received stopped event";
+constexpr char lostPeerWarning[] =
+    "BaseZmqMonitoredSocket.poll: No message received: monitor received stopped event";
 
 std::string textOf(const std::unique_ptr<zmq::message_t>& message) {
     return message ? message->to_string() : std::string("<null>");
@@ -62,7 +63,8 @@ void PrintTo(const SocketCase& socketCase, std::ostream* os) {
 template <typename Socket>
 Connection connectTo(const std::shared_ptr<NerimContext>& context, bool overTcp) {
     Connection connection;
-    connection.peer = std::make_unique<PeerSocket>(Qelt::Testing::zmqContextOf(*context), zmq::socket_type::pair);
+    connection.peer =
+        std::make_unique<PeerSocket>(Qelt::Testing::zmqContextOf(*context), zmq::socket_type::pair);
     Uri endpoint = ZmqSocketBuilder::createUniqueInprocUri();
     if (overTcp) {
         connection.peer->bindLoopback();
@@ -84,7 +86,8 @@ Connection connectTo(const std::shared_ptr<NerimContext>& context, bool overTcp)
 const SocketCase socketCases[] = {
     {"InprocClient", [](const auto& context) { return connectTo<ZmqClientSocket>(context, false); }},
     {"TcpClient", [](const auto& context) { return connectTo<ZmqClientSocket>(context, true); }},
-    {"MonitoredTcpClient", [](const auto& context) { return connectTo<ZmqMonitoredClientSocket>(context, true); }},
+    {"MonitoredTcpClient",
+     [](const auto& context) { return connectTo<ZmqMonitoredClientSocket>(context, true); }},
 };
 
 class ReceivePathTest : public ::testing::TestWithParam<SocketCase> {
@@ -101,8 +104,10 @@ protected:
     }
     void peerSendsEmptyFrame() {
         ASSERT_TRUE(runBounded(
-            [&] { return connection_.peer->socket().send(zmq::message_t(), zmq::send_flags::none).has_value(); }, 10s,
-            "the peer's empty frame"));
+            [&] {
+                return connection_.peer->socket().send(zmq::message_t(), zmq::send_flags::none).has_value();
+            },
+            10s, "the peer's empty frame"));
     }
     // Gives frames already sent time to reach the socket's queue, so that the receive finds them there.
     // Nothing depends on it but which path the receive takes.
@@ -255,8 +260,8 @@ TEST_P(LostPeerReceiveTest, QueuedFramesAreDeliveredBeforeTheLoss) {
     BaseZmqSocket& socket = *connection.socket;
     for (int i = 0; i < frames; ++i) {
         ASSERT_TRUE(runBounded(
-            [&] { return connection.peer->trySend("frame " + std::to_string(i), zmq::send_flags::none); }, 10s,
-            "the peer's send"));
+            [&] { return connection.peer->trySend("frame " + std::to_string(i), zmq::send_flags::none); },
+            10s, "the peer's send"));
     }
     // The peer's frames leave before its connection ends.
     connection.peer->socket().set(zmq::sockopt::linger, 5000);
@@ -290,7 +295,8 @@ TEST_P(LostPeerReceiveTest, QueuedFramesAreDeliveredBeforeTheLoss) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Receives, LostPeerReceiveTest,
-                         ::testing::Values(LostPeerCase{"Plain", false}, LostPeerCase{"WakeUpBeforeEach", true}),
+                         ::testing::Values(LostPeerCase{"Plain", false},
+                                           LostPeerCase{"WakeUpBeforeEach", true}),
                          [](const ::testing::TestParamInfo<LostPeerCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -28,7 +28,6 @@ using Qelt::Senvara::MessagingSystem::BaseZmqMonitoredSocket;
 using Qelt::Senvara::MessagingSystem::BaseZmqSocket;
 using Qelt::Senvara::MessagingSystem::Uri;
 using Qelt::Senvara::MessagingSystem::ZmqClientSocket;
-using Qelt::Senvara::MessagingSystem::ZmqInterruptSockets;
 using Qelt::Senvara::MessagingSystem::ZmqMonitor;
 using Qelt::Senvara::MessagingSystem::ZmqMonitoredClientSocket;
 using Qelt::Senvara::MessagingSystem::ZmqMonitoredServerSocket;
@@ -95,9 +94,9 @@ const LifetimeCase lifetimeCases[] = {
     {"ConnectedMonitoredClient",
      [] {
          auto socket = ZmqSocketBuilder(freshContext())
-                           .buildMonitoredClientSocket(Qelt::Senvara::Abi::TransportLayer::TCP,
-                                                       Uri("tcp://127.0.0.1:" +
-                                                           std::to_string(Qelt::Testing::unusedLoopbackPort())));
+                           .buildMonitoredClientSocket(
+                               Qelt::Senvara::Abi::TransportLayer::TCP,
+                               Uri("tcp://127.0.0.1:" + std::to_string(Qelt::Testing::unusedLoopbackPort())));
          socket.reset();
      }},
 };
@@ -160,7 +159,8 @@ TEST(MonitoredCloseTest, FailedDrainStillClosesTheMonitorSocket) {
     auto context = std::make_shared<BaseNerimContext>(&zmqContext, nullptr);
     auto watched = std::make_shared<zmq::socket_t>(zmqContext, zmq::socket_type::pair);
     ZmqMonitor monitor(context);
-    monitor.setupMonitor(watched, ZmqSocketBuilder::createUniqueInprocUri(), BaseZmqMonitoredSocket::disconnectEvents);
+    monitor.setupMonitor(watched, ZmqSocketBuilder::createUniqueInprocUri(),
+                         BaseZmqMonitoredSocket::disconnectEvents);
     zmq_ctx_shutdown(zmqContext.handle());
     try {
         monitor.close();
