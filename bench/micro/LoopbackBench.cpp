@@ -11,41 +11,11 @@
 
 #include "abi/serialization/ProtobufInboundMessageFactory.h"
 #include "bench/micro/BenchMessages.h"
+#include "bench/micro/FrameSender.h"
 #include "messaging/frames/ZmqIndexedRawMessage.h"
-#include "support/utils/ThreadOwner.h"
 
 namespace Qelt::Senvara::Bench {
 namespace {
-
-constexpr int sendTimeoutMs = 20;
-
-// Sends the frame over and over until stopped; the send time-out lets it see the stop while the
-// receiver has gone. Owns its socket, which only its thread uses once started.
-class FrameSender final : public Utils::ThreadOwner {
-public:
-    FrameSender(zmq::context_t& context, const std::string& endpoint, std::vector<std::uint8_t> frame)
-        : ThreadOwner("bench-sender"), socket_(context, zmq::socket_type::pair), frame_(std::move(frame)) {
-        socket_.set(zmq::sockopt::linger, 0);
-        socket_.set(zmq::sockopt::sndtimeo, sendTimeoutMs);
-        socket_.connect(endpoint);
-    }
-
-    // The socket is closed only after the thread that uses it has ended.
-    ~FrameSender() override {
-        stop();
-        join();
-    }
-
-private:
-    void run() override {
-        while (isRunning()) {
-            (void)socket_.send(zmq::buffer(frame_), zmq::send_flags::none);
-        }
-    }
-
-    zmq::socket_t socket_;
-    const std::vector<std::uint8_t> frame_;
-};
 
 // The receiving socket, bound to a port the system picks, with its sender connected.
 struct Loopback {

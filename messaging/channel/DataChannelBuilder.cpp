@@ -34,12 +34,19 @@ std::unique_ptr<Channel> DataChannelBuilder::BuildClientDataChannel(const Uri& i
     std::shared_ptr<BaseZmqSocket> outboundSocket = socketBuilder.buildClientSocket(config_.transportLayer, outboundUri);
     pendingOutboundFacade_ =
         std::make_unique<Abi::OutboundMessageFacade>(outboundTransportBuilder_->build(std::move(outboundSocket)));
-    auto inboundFacade =
-        std::make_unique<Abi::InboundMessageFacade>(inboundTransportBuilder_->build(std::move(inboundSocket)));
-    auto outboundFactory = outboundMessageFactoryBuilder_->build(config_.serializationLayer);
-    auto inboundFactory = inboundMessageFactoryBuilder_->build(config_.serializationLayer);
-    return std::make_unique<Channel>(identifier_, std::move(inboundFacade), std::move(pendingOutboundFacade_),
-                                     std::move(inboundFactory), std::move(outboundFactory));
+    // A build that fails from here on drops the socket it connected: left pending, a later second phase
+    // would take it for its own.
+    try {
+        auto inboundFacade =
+            std::make_unique<Abi::InboundMessageFacade>(inboundTransportBuilder_->build(std::move(inboundSocket)));
+        auto outboundFactory = outboundMessageFactoryBuilder_->build(config_.serializationLayer);
+        auto inboundFactory = inboundMessageFactoryBuilder_->build(config_.serializationLayer);
+        return std::make_unique<Channel>(identifier_, std::move(inboundFacade), std::move(pendingOutboundFacade_),
+                                         std::move(inboundFactory), std::move(outboundFactory));
+    } catch (...) {
+        pendingOutboundFacade_.reset();
+        throw;
+    }
 }
 
 Uri DataChannelBuilder::BuildDataChannelPhaseOne(const Uri& bindUri) {

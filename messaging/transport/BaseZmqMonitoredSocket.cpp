@@ -35,26 +35,34 @@ void BaseZmqMonitoredSocket::initMonitor(const Uri& location) {
 }
 
 std::unique_ptr<zmq::message_t> BaseZmqMonitoredSocket::recvMsg(int timeout) {
+    if (auto queued = takeQueuedFrame()) {
+        return std::move(*queued);
+    }
     std::array<zmq::pollitem_t, 3> items{{
         {getSocket()->handle(), 0, ZMQ_POLLIN, 0},
         {getInterruptSockets().getRecvSocket().handle(), 0, ZMQ_POLLIN, 0},
         {monitor_->getMonitorSocket().handle(), 0, ZMQ_POLLIN, 0},
     }};
-    if (ZmqUtils::pollForReceive(items.data(), items.size(), std::chrono::milliseconds(timeout)) == 0) {
+    if (ZmqUtils::poll(items.data(), items.size(), std::chrono::milliseconds(timeout)) == 0) {
         SENVARA_LOG_TRACE(abiLogModule,
                           "BaseZmqMonitoredSocket.poll: No message received: poll timed out without receiving a message");
         return nullptr;
     }
+    const bool frameReady = (items[0].revents & ZMQ_POLLIN) != 0;
     std::unique_ptr<zmq::message_t> frame;
-    if ((items[0].revents & ZMQ_POLLIN) != 0) {
-        frame = receiveFrame();
+    if (frameReady) {
+        frame = receiveFrame().value_or(nullptr);
     }
     if ((items[1].revents & ZMQ_POLLIN) != 0) {
         getInterruptSockets().recvInterruptMsg();
         SENVARA_LOG_TRACE(abiLogModule, "BaseZmqMonitoredSocket.poll: No message received: recv interrupted");
     }
-    if ((items[2].revents & ZMQ_POLLIN) != 0 && monitor_->waitForMonitorEvent(getDisconnectEvents(), 0)) {
+    // The peer's frames that arrived before it went are delivered first: the monitor is read only once
+    // the data socket has nothing left, or the loss would refuse every later receive.
+    if (!frameReady && (items[2].revents & ZMQ_POLLIN) != 0 &&
+        monitor_->waitForMonitorEvent(getDisconnectEvents(), 0)) {
         SENVARA_LOG_WARN(abiLogModule, "BaseZmqMonitoredSocket.poll: No message received: monitor received stopped event");
+        stopAfterLostPeer();
     }
     return frame;
 }
@@ -64,8 +72,10 @@ bool BaseZmqMonitoredSocket::isSocketConnected() {
 }
 
 void BaseZmqMonitoredSocket::closeSocket() {
-    monitor_->close();
-    BaseZmqSocket::closeSocket();
+    ZmqUtils::runEveryStep({
+        [this] { monitor_->close(); },
+        [this] { BaseZmqSocket::closeSocket(); },
+    });
 }
 
 }  // namespace Qelt::Senvara::MessagingSystem

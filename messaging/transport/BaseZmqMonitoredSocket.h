@@ -28,11 +28,18 @@ protected:
 
     virtual void setupMonitor(const Uri& location) = 0;
     virtual std::uint16_t getDisconnectEvents() { return disconnectEvents; }
+    // Called under the socket's lock by the receive that read the loss of the peer, after which the
+    // socket counts as disconnected for good. Does nothing here.
+    virtual void stopAfterLostPeer() {}
 
+    // Takes a queued frame as the base does; otherwise polls the monitor beside the socket and its
+    // wake-ups, and reads the monitor only when no frame is ready, so that the frames the peer sent
+    // before it went are all delivered before its loss is reported.
     std::unique_ptr<zmq::message_t> recvMsg(int timeout) override;
     bool isSocketConnected() override;
-    // Stops the monitor and closes its socket, then closes the ZeroMQ socket. The monitor object stays
-    // until the socket is destroyed, so a connected test on another thread never meets a freed monitor.
+    // Stops the monitor and closes its socket, then closes the ZeroMQ socket; every step runs also after
+    // one failed, and the first failure is rethrown after them. The monitor object stays until the
+    // socket is destroyed, so a connected test on another thread never meets a freed monitor.
     void closeSocket() override;
 
     ZmqMonitor& getMonitor() { return *monitor_; }

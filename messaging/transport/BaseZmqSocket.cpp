@@ -36,10 +36,10 @@ void logCloseFailure(std::exception_ptr failure) {
 
 BaseZmqSocket::BaseZmqSocket(zmq::socket_type type, std::unique_ptr<ZmqInterruptSockets> interruptSockets,
                              std::shared_ptr<Abi::BaseNerimContext> context)
-    : socket_(ZmqUtils::initZmqSocket(context, type)),
+    : context_(std::move(context)),
+      socket_(ZmqUtils::initZmqSocket(context_, type)),
       interruptSockets_(std::move(interruptSockets)),
-      socketType_(type),
-      context_(std::move(context)) {
+      socketType_(type) {
     if (!interruptSockets_) {
         const std::string text = "BaseZmqSocket.ctor error: interrupt sockets cannot be null";
         SENVARA_LOG_ERROR(abiLogModule, text);
@@ -123,18 +123,21 @@ std::unique_ptr<zmq::message_t> BaseZmqSocket::recv(int timeout) {
 }
 
 std::unique_ptr<zmq::message_t> BaseZmqSocket::recvMsg(int timeout) {
+    if (auto queued = takeQueuedFrame()) {
+        return std::move(*queued);
+    }
     std::array<zmq::pollitem_t, 2> items{{
         {socket_->handle(), 0, ZMQ_POLLIN, 0},
         {interruptSockets_->getRecvSocket().handle(), 0, ZMQ_POLLIN, 0},
     }};
-    if (ZmqUtils::pollForReceive(items.data(), items.size(), std::chrono::milliseconds(timeout)) == 0) {
+    if (ZmqUtils::poll(items.data(), items.size(), std::chrono::milliseconds(timeout)) == 0) {
         SENVARA_LOG_TRACE(abiLogModule,
                           "BaseZmqSocket.poll: No Message received. Poll timed out while waiting for a message");
         return nullptr;
     }
     std::unique_ptr<zmq::message_t> frame;
     if ((items[0].revents & ZMQ_POLLIN) != 0) {
-        frame = receiveFrame();
+        frame = receiveFrame().value_or(nullptr);
     }
     if ((items[1].revents & ZMQ_POLLIN) != 0) {
         interruptSockets_->recvInterruptMsg();
@@ -142,13 +145,29 @@ std::unique_ptr<zmq::message_t> BaseZmqSocket::recvMsg(int timeout) {
     return frame;
 }
 
-std::unique_ptr<zmq::message_t> BaseZmqSocket::receiveFrame() {
+std::optional<std::unique_ptr<zmq::message_t>> BaseZmqSocket::receiveFrame() {
     zmq::message_t message;
-    const zmq::recv_result_t received = socket_->recv(message, zmq::recv_flags::dontwait);
-    if (!received || message.size() == 0) {
-        return nullptr;
+    if (!socket_->recv(message, zmq::recv_flags::dontwait)) {
+        return std::nullopt;
+    }
+    if (message.size() == 0) {
+        return std::unique_ptr<zmq::message_t>();
     }
     return std::make_unique<zmq::message_t>(std::move(message));
+}
+
+std::optional<std::unique_ptr<zmq::message_t>> BaseZmqSocket::takeQueuedFrame() {
+    // A pending wake-up must end this receive: the poll consumes it, beside a frame if one is ready.
+    if (interruptSockets_->hasPendingWakeUp()) {
+        return std::nullopt;
+    }
+    try {
+        return receiveFrame();
+    } catch (const zmq::error_t&) {
+        // A signal (EINTR), or a request socket that may not receive yet (EFSM): the poll path answers
+        // as it always did, retrying the signal and failing as before on anything else.
+        return std::nullopt;
+    }
 }
 
 void BaseZmqSocket::interruptRecv() {

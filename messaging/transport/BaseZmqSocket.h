@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include <zmq.hpp>
 
@@ -27,7 +28,9 @@ public:
     bool send(const zmq::const_buffer& bytes, int timeout);
     bool send(zmq::message_t& message, int timeout);
     // The next frame of at least one byte, or null after the time-out (-1: none, 0: no wait), a
-    // wake-up, or an empty frame.
+    // wake-up, or an empty frame. A frame already queued while no wake-up is pending is taken without
+    // polling; otherwise one poll watches the socket and its wake-ups together, and a wake-up found
+    // beside a frame is consumed in the same call.
     std::unique_ptr<zmq::message_t> recv(int timeout);
     // Wakes a receive waiting in another thread; only warns when the socket is not connected.
     void interruptRecv();
@@ -44,8 +47,13 @@ protected:
     virtual bool isSocketConnected() = 0;
     virtual void closeSocket();
 
-    // One non-blocking receive from the data socket: the frame when it holds at least one byte.
-    std::unique_ptr<zmq::message_t> receiveFrame();
+    // One non-blocking receive from the data socket: nothing when no frame was queued, else the frame,
+    // or null when it was empty.
+    std::optional<std::unique_ptr<zmq::message_t>> receiveFrame();
+    // The frame the data socket holds already, when no wake-up is pending: the receive then ends with
+    // it (null for an empty frame). Nothing when the caller must poll. libzmq serves a queued frame
+    // without a system call, where every poll or events query costs at least two.
+    std::optional<std::unique_ptr<zmq::message_t>> takeQueuedFrame();
 
     std::mutex& getLock() { return lock_; }
     const std::shared_ptr<zmq::socket_t>& getSocket() const { return socket_; }
@@ -53,11 +61,13 @@ protected:
     zmq::socket_type getSocketType() const { return socketType_; }
 
 private:
+    // Declared first, so released last: terminating the context waits for every socket made on it, also
+    // when a constructor throws or the close failed.
+    std::shared_ptr<Abi::BaseNerimContext> context_;
     std::mutex lock_;  // guards every use of socket_: a whole send, receive, connect, bind or close
     std::shared_ptr<zmq::socket_t> socket_;
     std::unique_ptr<ZmqInterruptSockets> interruptSockets_;
     zmq::socket_type socketType_;
-    std::shared_ptr<Abi::BaseNerimContext> context_;
     std::atomic<bool> closed_{false};
     bool sendErrorLogged_ = false;  // touched only under lock_
 };

@@ -47,14 +47,21 @@ void ZmqInterruptSockets::init(const Uri& uri) {
 
 void ZmqInterruptSockets::sendInterruptMsg() {
     std::lock_guard<std::mutex> guard(sendLock_);
+    // Counted before the send, so that a receive that could meet the message already knows of it.
+    ++pendingWakeUps_;
     zmq::send_result_t sent;
     try {
         zmq::message_t message = createInterruptMsg();
         sent = sendSocket_->send(message, zmq::send_flags::dontwait);
     } catch (const zmq::error_t& error) {
+        --pendingWakeUps_;
         failWith("ZmqInterruptSocket.sendInterruptMsg exception: " + ZmqUtils::formatZmqError(error));
     }
-    if (!sent || *sent != interruptMessageSize) {
+    if (!sent) {
+        --pendingWakeUps_;
+        failWith("ZmqInterruptSocket.sendInterruptMsg: failed to send interrupt msg");
+    }
+    if (*sent != interruptMessageSize) {
         failWith("ZmqInterruptSocket.sendInterruptMsg: failed to send interrupt msg");
     }
     SENVARA_LOG_TRACE(abiLogModule, "ZmqInterruptSocket.sendInterruptMsg : sent interrupt msg");
@@ -68,6 +75,9 @@ void ZmqInterruptSockets::recvInterruptMsg() {
         received = recvSocket_->recv(message, zmq::recv_flags::dontwait);
     } catch (const zmq::error_t& error) {
         failWith("ZmqInterruptSocket.recvInterruptMsg exception: " + ZmqUtils::formatZmqError(error));
+    }
+    if (received) {
+        --pendingWakeUps_;
     }
     if (received && *received == interruptMessageSize) {
         SENVARA_LOG_TRACE(abiLogModule, "ZmqInterruptSocket.recvInterruptMsg: received interrupt msg");

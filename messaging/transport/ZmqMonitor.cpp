@@ -38,7 +38,7 @@ void discardRemainingParts(zmq::socket_t& socket, bool more) {
 }  // namespace
 
 ZmqMonitor::ZmqMonitor(std::shared_ptr<Abi::BaseNerimContext> context)
-    : monitorSocket_(ZmqUtils::initZmqSocket(std::move(context), zmq::socket_type::pair)) {}
+    : context_(std::move(context)), monitorSocket_(ZmqUtils::initZmqSocket(context_, zmq::socket_type::pair)) {}
 
 ZmqMonitor::~ZmqMonitor() {
     try {
@@ -193,17 +193,26 @@ void ZmqMonitor::stopMonitor() {
     }
     std::lock_guard<std::mutex> guard(monitorLock_);
     // libzmq's I/O thread blocks once the monitor pipe is full (a lost peer's reconnects add an event
-    // every retry), and stopping the monitor then waits for it forever: empty the pipe first.
-    readEvents();
-    if (const auto socket = monitoredSocket_.lock(); socket && socket->handle() != nullptr) {
-        zmq_socket_monitor(socket->handle(), nullptr, 0);
-    }
+    // every retry), and stopping the monitor then waits for it forever: empty the pipe first. The
+    // monitor is detached even when emptying it failed, as nothing would detach it later.
+    ZmqUtils::runEveryStep({
+        [this] { readEvents(); },
+        [this] {
+            if (const auto socket = monitoredSocket_.lock(); socket && socket->handle() != nullptr) {
+                zmq_socket_monitor(socket->handle(), nullptr, 0);
+            }
+        },
+    });
 }
 
 void ZmqMonitor::close() {
-    stopMonitor();
-    std::lock_guard<std::mutex> guard(monitorLock_);
-    monitorSocket_->close();
+    ZmqUtils::runEveryStep({
+        [this] { stopMonitor(); },
+        [this] {
+            std::lock_guard<std::mutex> guard(monitorLock_);
+            monitorSocket_->close();
+        },
+    });
 }
 
 bool ZmqMonitor::isMonitorable(const Uri& uri) {

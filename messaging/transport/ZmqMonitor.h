@@ -42,10 +42,11 @@ public:
     // std::logic_error when the monitor is not connected.
     zmq::socket_t& getMonitorSocket();
     // Ends the monitoring: reads what libzmq has queued, so that its I/O thread is not blocked on a full
-    // monitor pipe, then stops libzmq's monitor.
+    // monitor pipe, then stops libzmq's monitor, also when the reading failed (its failure is rethrown).
     void stopMonitor();
-    // stopMonitor, then closes the monitor socket. The object stays usable for hasEvent and
-    // isMonitorConnected, which report the recorded events and false.
+    // stopMonitor, then closes the monitor socket, also when stopMonitor failed (its failure is
+    // rethrown). The object stays usable for hasEvent and isMonitorConnected, which report the recorded
+    // events and false.
     void close();
 
     static bool isMonitorable(const Uri& uri);
@@ -60,6 +61,8 @@ private:
     std::uint16_t readEvents();
     void drainPendingEvents();
 
+    // Declared first, so released last: the monitor socket must be closed before the context can end.
+    std::shared_ptr<Abi::BaseNerimContext> context_;
     std::atomic<bool> monitorSetUp_{false};
     std::atomic<bool> monitorConnected_{false};
     std::weak_ptr<zmq::socket_t> monitoredSocket_;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "messaging/transport/ZmqUtils.h"
 #include "support/logging/Log.h"
 
 namespace Qelt::Senvara::MessagingSystem {
@@ -32,6 +33,24 @@ void ZmqMonitoredClientSocket::setupMonitor(const Uri& location) {
 
 bool ZmqMonitoredClientSocket::isSocketConnected() {
     return BaseZmqMonitoredSocket::isSocketConnected() && connected_;
+}
+
+// The loss is final, so ZeroMQ's retries would only keep the network busy, and the events they raise
+// would fill the monitor's queue until the context's I/O thread blocks on it. A disconnect alone would
+// not do: tearing the connection down waits for this socket to take part, which a lost socket never
+// does; a closed socket is torn down by ZeroMQ itself.
+void ZmqMonitoredClientSocket::stopAfterLostPeer() {
+    try {
+        ZmqUtils::runEveryStep({
+            [this] { getMonitor().stopMonitor(); },
+            [this] { BaseZmqSocket::closeSocket(); },
+        });
+    } catch (const zmq::error_t& error) {
+        SENVARA_LOG_WARN(abiLogModule,
+                         "ZmqMonitoredClientSocket.stopAfterLostPeer warning: " << ZmqUtils::formatZmqError(error));
+    } catch (const std::exception& error) {
+        SENVARA_LOG_WARN(abiLogModule, "ZmqMonitoredClientSocket.stopAfterLostPeer warning: " << error.what());
+    }
 }
 
 }  // namespace Qelt::Senvara::MessagingSystem

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <exception>
 #include <stdexcept>
 
 #include "support/errors/Errors.h"
@@ -72,19 +73,20 @@ int ZmqUtils::poll(zmq::pollitem_t* items, std::size_t count, std::chrono::milli
     }
 }
 
-int ZmqUtils::pollForReceive(zmq::pollitem_t* items, std::size_t count, std::chrono::milliseconds timeout) {
-    int ready = 0;
-    for (std::size_t index = 0; index < count; ++index) {
-        int events = 0;
-        std::size_t size = sizeof(events);
-        if (items[index].socket == nullptr ||
-            zmq_getsockopt(items[index].socket, ZMQ_EVENTS, &events, &size) != 0) {
-            return poll(items, count, timeout);
+void ZmqUtils::runEveryStep(std::initializer_list<std::function<void()>> steps) {
+    std::exception_ptr firstFailure;
+    for (const auto& step : steps) {
+        try {
+            step();
+        } catch (...) {
+            if (!firstFailure) {
+                firstFailure = std::current_exception();
+            }
         }
-        items[index].revents = static_cast<short>(events & items[index].events);
-        ready += items[index].revents != 0 ? 1 : 0;
     }
-    return count > 0 && items[0].revents != 0 ? ready : poll(items, count, timeout);
+    if (firstFailure) {
+        std::rethrow_exception(firstFailure);
+    }
 }
 
 int getSendPollTimeout(Abi::MessageType type) {

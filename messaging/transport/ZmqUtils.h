@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -25,10 +27,10 @@ std::string formatZmqError(const zmq::error_t& error);
 // time that remains, so it never reaches the caller as an error. -1 waits without limit, 0 not at all.
 // Returns the number of ready items; other failures throw zmq::error_t.
 int poll(zmq::pollitem_t* items, std::size_t count, std::chrono::milliseconds timeout);
-// The same for a receive: when the first item (ZeroMQ sockets only) is readable already, every item's
-// result is read from its socket's events, which needs no system call; otherwise it polls. Under a
-// stream this saves a poll per frame.
-int pollForReceive(zmq::pollitem_t* items, std::size_t count, std::chrono::milliseconds timeout);
+
+// Runs every step in order, also those after a step that threw, then rethrows the first failure: a
+// close that stops half way leaves sockets open that the context waits for.
+void runEveryStep(std::initializer_list<std::function<void()>> steps);
 
 }  // namespace ZmqUtils
 

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -56,6 +62,48 @@ protected:
         getSocket()->set(zmq::sockopt::reconnect_ivl, 1);
         return ZmqMonitoredClientSocket::connectSocket(uri);
     }
+};
+
+// A plain TCP listener on a given loopback port that counts the connections it accepts.
+class CountingListener {
+public:
+    explicit CountingListener(std::uint16_t port) : descriptor_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        const int yes = 1;
+        ::setsockopt(descriptor_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        listening_ = ::bind(descriptor_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     ::listen(descriptor_, 64) == 0;
+    }
+    CountingListener(const CountingListener&) = delete;
+    CountingListener& operator=(const CountingListener&) = delete;
+    ~CountingListener() { ::close(descriptor_); }
+
+    bool isListening() const { return listening_; }
+
+    // The connections accepted during the time.
+    int acceptedWithin(std::chrono::milliseconds time) {
+        int accepted = 0;
+        const auto deadline = std::chrono::steady_clock::now() + time;
+        for (auto now = std::chrono::steady_clock::now(); now < deadline; now = std::chrono::steady_clock::now()) {
+            pollfd item{descriptor_, POLLIN, 0};
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+            if (::poll(&item, 1, static_cast<int>(left.count()) + 1) == 1 && (item.revents & POLLIN) != 0) {
+                const int connection = ::accept(descriptor_, nullptr, nullptr);
+                if (connection >= 0) {
+                    ++accepted;
+                    ::close(connection);
+                }
+            }
+        }
+        return accepted;
+    }
+
+private:
+    int descriptor_;
+    bool listening_ = false;
 };
 
 class MonitoredSocketTest : public ::testing::Test {
@@ -155,8 +203,7 @@ TEST_F(MonitoredSocketTest, LostPeerStaysLostAfterItComesBack) {
     }
     EXPECT_EQ(log.errors().back(), "Zmq Socket not connected.");
 
-    // The peer returns on the same port and ZeroMQ reconnects (the peer can send again), yet the socket
-    // stays lost.
+    // The peer returns on the same port: the socket, lost for good, does not connect to it again.
     PeerSocket returned(Qelt::Testing::zmqContextOf(*context_), zmq::socket_type::pair);
     runBounded(
         [&returned, port] {
@@ -170,7 +217,14 @@ TEST_F(MonitoredSocketTest, LostPeerStaysLostAfterItComesBack) {
             }
         },
         20s, "binding the returning peer");
-    runBounded([&returned] { return returned.trySend("again", zmq::send_flags::none); }, 20s, "the reconnection");
+    // ZeroMQ closes a socket in the background: a retry already due may still arrive at first.
+    std::this_thread::sleep_for(200ms);
+    bool reconnected = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + 1s;
+         !reconnected && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
+        reconnected = returned.trySend("again");
+    }
+    EXPECT_FALSE(reconnected);
     EXPECT_FALSE(socket->isConnected());
     EXPECT_FALSE(transport.isConnected());
     EXPECT_THROW(transport.waitForNextMessage(0), NotConnectedError);
@@ -271,6 +325,48 @@ TEST_F(MonitoredSocketTest, ConnectedTestRacesWithClose) {
     socket->close();
     closed = true;
     runBounded([&watcher] { watcher.join(); }, 10s, "the watcher");
+}
+
+// A socket that reported its lost peer stops working the network: ZeroMQ would otherwise reconnect,
+// here every millisecond, until the socket is destroyed.
+TEST_F(MonitoredSocketTest, SocketThatReportedTheLossStopsReconnecting) {
+    const std::uint16_t port = peer_.bindLoopback();
+    auto socket = std::make_unique<QuickRetryMonitoredSocket>(makeInterrupts(context_), context_);
+    socket->initMonitor(ZmqSocketBuilder::createUniqueInprocUri());
+    socket->connect(Uri(peer_.connectUri()));
+    ASSERT_TRUE(runBounded([this] { return peer_.trySend("hello", zmq::send_flags::none); }, 20s, "the first frame"));
+    ASSERT_NE(runBounded([&socket] { return socket->recv(10000); }, 20s, "receiving the first frame"), nullptr);
+
+    peer_.close();
+    runBounded(
+        [&socket] {
+            while (socket->isConnected()) {
+                socket->recv(1000);
+            }
+        },
+        20s, "noticing the lost peer");
+
+    // The port is free again once the peer's listener is gone.
+    std::unique_ptr<CountingListener> listener;
+    runBounded(
+        [&listener, port] {
+            for (listener = std::make_unique<CountingListener>(port); !listener->isListening();
+                 listener = std::make_unique<CountingListener>(port)) {
+                std::this_thread::sleep_for(10ms);
+            }
+        },
+        20s, "listening on the lost peer's port");
+    // ZeroMQ closes a socket in the background: a retry already due may still arrive at first.
+    listener->acceptedWithin(200ms);
+    EXPECT_EQ(listener->acceptedWithin(1s), 0);
+    EXPECT_FALSE(socket->isConnected());
+
+    runBounded(
+        [&] {
+            socket.reset();
+            context_.reset();
+        },
+        10s, "closing the lost socket and ending its context");
 }
 
 }  // namespace
