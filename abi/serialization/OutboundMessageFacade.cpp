@@ -19,6 +19,12 @@ bool OutboundMessageFacade::isConnected() const {
     return transport_ && transport_->isConnected();
 }
 
+void OutboundMessageFacade::close() {
+    if (transport_) {
+        transport_->close();
+    }
+}
+
 void OutboundMessageFacade::setTransport(std::unique_ptr<IOutboundTransport> replacement) {
     transport_ = std::move(replacement);
 }

@@ -17,6 +17,8 @@ public:
     // false when it dropped it. Its exceptions pass unchanged.
     bool send(const IMessage& message);
     bool isConnected() const;
+    // Closes the transport, when there is one, for good.
+    void close();
 
     // Replaces the transport (null is accepted); not to be called while another call runs.
     void setTransport(std::unique_ptr<IOutboundTransport> transport);

@@ -35,11 +35,18 @@ Channel::Channel(Abi::ConnectionIdentifier identifier, std::unique_ptr<Abi::Inbo
 }
 
 std::shared_ptr<const Abi::IMessage> Channel::receive(int timeout) {
-    return inboundFacade_->waitForNextMessage(timeout);
+    try {
+        return inboundFacade_->waitForNextMessage(timeout);
+    } catch (const Abi::NotConnectedError&) {
+        // The peer is gone for good and a channel is never reconnected: the outbound socket must not
+        // go on reconnecting and queuing frames for whoever binds the runtime's port next.
+        outboundFacade_->close();
+        throw;
+    }
 }
 
 std::shared_ptr<const Abi::IMessage> Channel::receive() {
-    return inboundFacade_->waitForNextMessage();
+    return receive(0);
 }
 
 void Channel::interruptRecv() {

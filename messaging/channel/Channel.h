@@ -51,8 +51,8 @@ public:
     }
 
     // The next frame within the time-out (-1: without limit, 0: no wait), empty when none arrived or the
-    // wait was interrupted. NotConnectedError when the inbound socket lost its peer; ProtocolError for an
-    // unreadable frame.
+    // wait was interrupted. NotConnectedError when the inbound socket lost its peer (the outbound socket is
+    // then closed: nothing more is sent); ProtocolError for an unreadable frame.
     std::shared_ptr<const Abi::IMessage> receive(int timeout);
     std::shared_ptr<const Abi::IMessage> receive();
     // Wakes a receive blocked in another thread.

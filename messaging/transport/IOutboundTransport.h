@@ -13,6 +13,8 @@ public:
     // frame was handed to ZeroMQ; false when it was dropped.
     virtual bool enqueueMessage(const IMessage& message) = 0;
     virtual bool isConnected() = 0;
+    // Stops for good: later frames are dropped as when not connected. Never throws.
+    virtual void close() {}
 };
 
 }  // namespace Qelt::Senvara::Abi

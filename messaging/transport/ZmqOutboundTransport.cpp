@@ -26,6 +26,10 @@ bool ZmqOutboundTransport::isConnected() {
     return socket_->isConnected();
 }
 
+void ZmqOutboundTransport::close() {
+    socket_->close();
+}
+
 bool ZmqOutboundTransport::sendMessage(const Abi::IMessage& message) {
     const auto bytes = message.getMessageData();
     SENVARA_LOG_TRACE(abiLogModule, "ZmqOutboundTransport: sending " << bytes.size() << "bytes.");

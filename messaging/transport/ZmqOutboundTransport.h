@@ -18,6 +18,8 @@ public:
     // was handed to ZeroMQ. TransportError when the socket closed meanwhile or ZeroMQ fails.
     bool enqueueMessage(const Abi::IMessage& message) override;
     bool isConnected() override;
+    // Closes the socket: it stops reconnecting and queues nothing more.
+    void close() override;
 
 private:
     bool sendMessage(const Abi::IMessage& message);

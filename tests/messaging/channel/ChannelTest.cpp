@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -164,7 +165,7 @@ TEST_F(DataChannelTest, InterruptEndsABlockedReceive) {
     runBounded([&reader] { reader.join(); }, 10s, "the interrupted receive");
 }
 
-TEST_F(DataChannelTest, LostRuntimeIsNotConnectedAndLaterSendsDoNotThrow) {
+TEST_F(DataChannelTest, LostRuntimeClosesTheOutboundSide) {
     const auto ready = ProtobufOutboundMessageFactory().serialize(ModuleControlSignal(ModuleSignal::READY), "rt", "");
     const std::string bytes = bytesOf(*ready);
     runBounded([&] { return runtimeOut_.trySend(bytes, zmq::send_flags::none); }, 20s, "the connection");
@@ -181,10 +182,18 @@ TEST_F(DataChannelTest, LostRuntimeIsNotConnectedAndLaterSendsDoNotThrow) {
         },
         20s, "noticing the lost runtime");
     EXPECT_FALSE(channel_->isConnected());
-    // The outbound socket has no monitor of its own, so a send after the loss raises nothing and does
-    // not make the channel count as connected again.
-    EXPECT_NO_THROW(channel_->send(std::make_shared<HeartRate>()));
-    EXPECT_NO_THROW(channel_->send(std::make_shared<ModuleControlSignal>(ModuleSignal::STOP)));
+    // Whatever binds the runtime's port next gets nothing from this channel: its outbound socket was
+    // closed with the loss, so later sends are dropped at once instead of queued for a reconnection.
+    PeerSocket nextRuntimeIn(Qelt::Testing::zmqContextOf(*context_), zmq::socket_type::pair);
+    nextRuntimeIn.bindLoopback(runtimeIn_.port());
+    Qelt::Testing::LogCapture log;
+    bool sent = true;
+    EXPECT_NO_THROW(sent = channel_->send(std::make_shared<HeartRate>()));
+    EXPECT_FALSE(sent);
+    EXPECT_NO_THROW(sent = channel_->send(std::make_shared<ModuleControlSignal>(ModuleSignal::STOP)));
+    EXPECT_FALSE(sent);
+    EXPECT_THAT(log.errors(), ::testing::Contains(::testing::HasSubstr("Not connected. Message not sent")));
+    EXPECT_FALSE(nextRuntimeIn.receive(500ms).has_value()) << "a frame sent after the loss reached the next runtime";
     EXPECT_FALSE(channel_->isConnected());
 }
 
