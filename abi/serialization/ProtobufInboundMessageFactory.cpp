@@ -1,5 +1,6 @@
 #include "abi/serialization/ProtobufInboundMessageFactory.h"
 
+#include <string>
 #include <utility>
 
 #include "abi/messages/MessageClassList.h"
@@ -19,7 +20,11 @@ void applyPackageDeclaration(const PackageDeclaration& declaration, T& object) {
     if constexpr (isSensorData<T>) {
         object.sensorInfo = declaration.getSensorInfo();
     }
-    object.setVersion(MessageVersion(declaration.getMessageVersion()));
+    // A new object carries its class version, which is what nearly every header names: that text
+    // passed the version checks already, so only another text is checked (and refused) again.
+    const std::string text = declaration.getMessageVersion();
+    const MessageVersion carried = object.getVersion();
+    object.setVersion(carried.toString() == text ? carried : MessageVersion(text));
 }
 
 template <typename T>
