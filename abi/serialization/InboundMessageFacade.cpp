@@ -16,7 +16,8 @@ std::unique_ptr<SerializedMessage> makeSerializedMessage(
     if (!frame) {
         throw SerializationError("Cannot parse a null message");
     }
-    auto header = parseProto<proto_PackageDeclaration>(frame->getHeader());
+    ParseScratch scratch;
+    auto& header = scratch.parse<proto_PackageDeclaration>(frame->getHeader());
     PackageDeclaration declaration;
     fromProtoOwnFields(std::move(header), declaration);
     return std::make_unique<SerializedMessage>(std::move(declaration), std::move(frame));

@@ -33,7 +33,8 @@ std::unique_ptr<T> deserialize(const IMessage& message) {
         throw SerializationError("Cannot deserialize a " + getMessageTypeName(message) + " to a " +
                                  getMessageTypeName<T>());
     }
-    const auto body = parseProto<ProtoOf<T>>(message.getPayloadData());
+    ParseScratch scratch;
+    const auto& body = scratch.parse<ProtoOf<T>>(message.getPayloadData());
     auto object = std::make_unique<T>();
     fromProto(body, *object);
     applyPackageDeclaration(message.getPackageDeclaration(), *object);
