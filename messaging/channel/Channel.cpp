@@ -35,11 +35,11 @@ Channel::Channel(Abi::ConnectionIdentifier identifier, std::unique_ptr<Abi::Inbo
 }
 
 std::shared_ptr<const Abi::IMessage> Channel::receive(int timeout) {
-    return inboundFacade_->waitForNextMessage(timeout);
+    return inboundFacade_->waitForNextSharedMessage(timeout);
 }
 
 std::shared_ptr<const Abi::IMessage> Channel::receive() {
-    return inboundFacade_->waitForNextMessage();
+    return inboundFacade_->waitForNextSharedMessage(0);
 }
 
 void Channel::interruptRecv() {
