@@ -7,6 +7,7 @@
 #include <string>
 
 #include "abi/messages/MessageClassList.h"
+#include "abi/serialization/MessageBodies.h"
 #include "abi/serialization/ProtobufInboundMessageFactory.h"
 #include "abi/serialization/ProtobufOutboundMessageFactory.h"
 #include "support/errors/Errors.h"
@@ -17,15 +18,29 @@ namespace Qelt::Testing {
 
 // Converts the frame as class T. A frame accepted as T must also go out again and read back: whatever
 // the inbound side accepts, the outbound side can send.
+// The body of a frame of class T is refused exactly when the plain parse of the class's body refuses it
+// (the factory may take large byte fields straight from the frame); a difference escapes as a finding.
 template <typename T>
 bool convertsAs(Senvara::Abi::IInboundMessageFactory& inbound, const Senvara::Abi::IMessage& message) {
+    const bool ownType = Senvara::Abi::isType<T>(message);
+    bool plainParses = false;
+    if (ownType) {
+        const auto payload = message.getPayloadData();
+        plainParses = Senvara::Abi::ProtoOf<T>().ParseFromArray(payload.data(), static_cast<int>(payload.size()));
+    }
     std::unique_ptr<T> object;
     try {
         object = inbound.convert<T>(message);
     } catch (const Senvara::Abi::SerializationError&) {
+        if (ownType && plainParses) {
+            throw std::logic_error("the factory refused a body that the plain parse takes");
+        }
         return false;
     } catch (const std::invalid_argument&) {
         return false;
+    }
+    if (!plainParses) {
+        throw std::logic_error("the factory took a body that the plain parse refuses");
     }
     Senvara::Abi::ProtobufOutboundMessageFactory outbound;
     const auto& header = message.getPackageDeclaration();
