@@ -184,13 +184,16 @@ void serializeInto(const Message& message, std::uint8_t* target, std::size_t siz
 
 std::unique_ptr<const MessagingSystem::IIndexedRawMessage> serializeProtoMessage(
     const IProtoMessage& message) {
+    const Message& body = message.getBody();
+    return serializeSizedProtoMessage(message.getPackageDeclaration(), body, body.ByteSizeLong());
+}
+
+std::unique_ptr<const MessagingSystem::IIndexedRawMessage> serializeSizedProtoMessage(
+    const proto_PackageDeclaration& header, const Message& body, std::size_t bodySize) {
     static constexpr const char* headerError = "Faied to serialize header";
     static constexpr const char* bodyError = "Faied to serialize body";
 
-    const proto_PackageDeclaration& header = message.getPackageDeclaration();
-    const Message& body = message.getBody();
     const std::size_t headerSize = header.ByteSizeLong();
-    const std::size_t bodySize = body.ByteSizeLong();
     checkFrameable(header, headerSize, hasValidHeaderText, headerError);
     checkFrameable(
         body, bodySize, [](const Message& text) { return hasValidText(text, 0); }, bodyError);

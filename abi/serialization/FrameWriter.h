@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "abi/serialization/ProtobufMessage.h"
@@ -12,5 +13,10 @@ namespace Qelt::Senvara::Abi {
 // "Faied to serialize header" or "Faied to serialize body" when either cannot be framed.
 std::unique_ptr<const MessagingSystem::IIndexedRawMessage> serializeProtoMessage(
     const IProtoMessage& message);
+
+// The same frame for a body whose size ByteSizeLong has just given (and cached in it), so the body is
+// not sized a second time; the outbound factory has sized it already for the header's body length.
+std::unique_ptr<const MessagingSystem::IIndexedRawMessage> serializeSizedProtoMessage(
+    const proto_PackageDeclaration& header, const google::protobuf::Message& body, std::size_t bodySize);
 
 }  // namespace Qelt::Senvara::Abi

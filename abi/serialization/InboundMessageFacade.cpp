@@ -19,8 +19,8 @@ auto decodeWith(std::unique_ptr<const MessagingSystem::IIndexedRawMessage> frame
     if (!frame) {
         throw SerializationError("Cannot parse a null message");
     }
-    ParseScratch scratch;
-    auto& header = scratch.parse<proto_PackageDeclaration>(frame->getHeader());
+    ProtoScratch scratch;
+    auto& header = parseProto<proto_PackageDeclaration>(frame->getHeader(), scratch);
     PackageDeclaration declaration;
     fromProtoOwnFields(std::move(header), declaration);
     return make(std::move(declaration), std::move(frame));

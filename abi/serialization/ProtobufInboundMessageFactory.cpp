@@ -32,8 +32,8 @@ void applyPackageDeclaration(const PackageDeclaration& declaration, T& object) {
 // The body parsed and converted into the object.
 template <typename T>
 void convertBody(DataView payload, T& object) {
-    ParseScratch scratch;
-    fromProto(scratch.parse<ProtoOf<T>>(payload), object);
+    ProtoScratch scratch;
+    fromProto(parseProto<ProtoOf<T>>(payload, scratch), object);
 }
 
 void assignBytes(DataView from, std::vector<std::uint8_t>& to) {
@@ -45,7 +45,7 @@ void assignBytes(DataView from, std::vector<std::uint8_t>& to) {
 // which the plain parse keeps, is then put in.
 template <typename T, typename Body, typename Bytes>
 void convertBodyWithBytes(DataView payload, T& object, int fieldNumber, Bytes T::*bytes) {
-    ParseScratch scratch;
+    ProtoScratch scratch;
     Body& body = scratch.create<Body>();
     DataView last;
     auto keepLast = [&last](DataView occurrence) {
@@ -70,7 +70,7 @@ void convertBody(DataView payload, Audio& object) {
 
 // Each element's buffer likewise; an element is parsed one level down, as the plain parse does it.
 void convertBody(DataView payload, AudioFrame& object) {
-    ParseScratch scratch;
+    ProtoScratch scratch;
     auto& body = scratch.create<proto_AudioFrame>();
     struct Buffer {
         bool setAside = false;

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "abi/serialization/MessageBodies.h"
 #include "abi/serialization/ProtobufInboundMessageFactory.h"
 #include "abi/serialization/ProtobufOutboundMessageFactory.h"
 #include "support/errors/Errors.h"
@@ -62,6 +63,16 @@ TYPED_TEST(EveryMessageClass, SurvivesBothFactories) {
     ASSERT_TRUE(converted);
     expectSameMessage(*converted, original);
     EXPECT_EQ(converted->getVersion().toString(), "1.0.7");
+}
+
+// The factory's frame is the frame writer's frame of the same header and body, byte for byte.
+TYPED_TEST(EveryMessageClass, FrameIsTheWritersFrameOfItsHeaderAndBody) {
+    using T = TypeParam;
+    const T original = sampleMessage<T>();
+    const auto framed = this->outbound.serializeMessage(original, "sender_1", "");
+    const auto written = serializeProtoMessage(
+        ProtobufMessage<ProtoOf<T>>(toProto(framed->getPackageDeclaration()), toProto(original)));
+    EXPECT_EQ(bytesOf(framed->getMessageData()), bytesOf(written->getMessage()));
 }
 
 // Sensor data takes its identity from the header alone; every other class ignores the header's.
