@@ -4,6 +4,7 @@
 #include "abi/schema/PackageDeclaration.pb.h"
 #include "abi/serialization/Conversion.h"
 #include "abi/serialization/TimestampConversion.h"
+#include "messaging/frames/RawMessageUtilities.h"
 
 // The frame header: the record every reader of a framed message sees, and its wire form.
 namespace Qelt::Senvara::Abi {
@@ -18,5 +19,10 @@ void toProtoOwnFields(const PackageDeclaration& from, proto_PackageDeclaration& 
 void fromProtoOwnFields(const proto_PackageDeclaration& from, PackageDeclaration& to);
 // The same, with the texts moved out of a header that is no longer needed (a received frame's).
 void fromProtoOwnFields(proto_PackageDeclaration&& from, PackageDeclaration& to);
+
+// A received header's bytes read straight into the record, as parsing them and the conversion above
+// would fill it, without building the generated message. False, with the record left as it was, when
+// the bytes need the parser's own judgement (anything but plainly framed fields with valid texts).
+bool readPackageDeclaration(MessagingSystem::DataView header, PackageDeclaration& to);
 
 }  // namespace Qelt::Senvara::Abi

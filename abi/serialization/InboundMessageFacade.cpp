@@ -19,10 +19,12 @@ auto decodeWith(std::unique_ptr<const MessagingSystem::IIndexedRawMessage> frame
     if (!frame) {
         throw SerializationError("Cannot parse a null message");
     }
-    ProtoScratch scratch;
-    auto& header = parseProto<proto_PackageDeclaration>(frame->getHeader(), scratch);
     PackageDeclaration declaration;
-    fromProtoOwnFields(std::move(header), declaration);
+    if (!readPackageDeclaration(frame->getHeader(), declaration)) {
+        ProtoScratch scratch;
+        fromProtoOwnFields(std::move(parseProto<proto_PackageDeclaration>(frame->getHeader(), scratch)),
+                           declaration);
+    }
     return make(std::move(declaration), std::move(frame));
 }
 

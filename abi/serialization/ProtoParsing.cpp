@@ -18,7 +18,6 @@ SerializationError parseError(DataView view) {
                               std::to_string(view.size()) + ".");
 }
 
-constexpr int lengthDelimited = 2;
 // The parser refuses a length above this (it keeps a few bytes of slop behind every read).
 constexpr std::uint64_t maxLength = INT_MAX - 16;
 
@@ -35,17 +34,9 @@ bool readVarint(const unsigned char*& at, const unsigned char* end, int maxBytes
     return false;
 }
 
-struct Field {
-    std::uint64_t number = 0;
-    int wireType = 0;
-    const unsigned char* value = nullptr;  // a length-delimited field's bytes, after the length
-    const unsigned char* end = nullptr;
-};
+}  // namespace
 
-// The field starting at `at`, framed as the parser frames it. False for whatever the walk leaves to the
-// parser itself: a tag beyond 32 bits, field number 0, groups and unknown wire types, a value cut short
-// or a length the parser would refuse.
-bool readField(const unsigned char* at, const unsigned char* end, Field& field) {
+bool readWireField(const unsigned char* at, const unsigned char* end, WireField& field) {
     std::uint64_t tag = 0;
     if (!readVarint(at, end, 5, tag) || tag > UINT32_MAX) {
         return false;
@@ -55,10 +46,9 @@ bool readField(const unsigned char* at, const unsigned char* end, Field& field) 
     if (field.number == 0) {
         return false;
     }
-    std::uint64_t value = 0;
     switch (field.wireType) {
         case 0:
-            if (!readVarint(at, end, 10, value)) {
+            if (!readVarint(at, end, 10, field.varint)) {
                 return false;
             }
             break;
@@ -71,20 +61,24 @@ bool readField(const unsigned char* at, const unsigned char* end, Field& field) 
             at += width;
             break;
         }
-        case lengthDelimited:
-            if (!readVarint(at, end, 5, value) || value > maxLength ||
-                value > static_cast<std::uint64_t>(end - at)) {
+        case lengthDelimited: {
+            std::uint64_t length = 0;
+            if (!readVarint(at, end, 5, length) || length > maxLength ||
+                length > static_cast<std::uint64_t>(end - at)) {
                 return false;
             }
             field.value = at;
-            at += value;
+            at += length;
             break;
+        }
         default:
             return false;
     }
     field.end = at;
     return true;
 }
+
+namespace {
 
 // Whole fields parsed into message as the parser parses the fields of a message nested depth deep.
 bool parseFields(const unsigned char* begin, const unsigned char* end, google::protobuf::MessageLite& message,
@@ -122,17 +116,17 @@ AsideParse parseProtoAside(DataView view, int fieldNumber, google::protobuf::Mes
     }
     const unsigned char* const begin = view.data();
     const unsigned char* const end = begin + view.size();
-    Field field;
+    WireField field;
     // The framing is checked whole before anything is stored, so a body the walk cannot take is parsed
     // plainly from a clean start.
     for (const unsigned char* at = begin; at < end; at = field.end) {
-        if (!readField(at, end, field)) {
+        if (!readWireField(at, end, field)) {
             return parseFields(begin, end, message, depth) ? AsideParse::inMessage : AsideParse::refused;
         }
     }
     const unsigned char* run = begin;
     for (const unsigned char* at = begin; at < end; at = field.end) {
-        readField(at, end, field);
+        readWireField(at, end, field);
         if (field.number != static_cast<std::uint64_t>(fieldNumber) || field.wireType != lengthDelimited) {
             continue;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <google/protobuf/message_lite.h>
 
 #include "abi/serialization/ProtoScratch.h"
@@ -23,6 +25,23 @@ ProtoT parseProto(DataView view) {
     parseProtoInto(view, message);
     return message;
 }
+
+// One field of a message's wire bytes.
+struct WireField {
+    std::uint64_t number = 0;
+    int wireType = 0;
+    std::uint64_t varint = 0;               // the value of a varint field, bits beyond 64 dropped
+    const unsigned char* value = nullptr;   // a length-delimited field's bytes, after the length
+    const unsigned char* end = nullptr;     // where the field ends
+};
+
+constexpr int varintWireType = 0;
+constexpr int lengthDelimited = 2;
+
+// The field starting at `at`, framed as the parser frames it. False for whatever is left to the parser
+// itself: a tag beyond 32 bits, field number 0, groups and unknown wire types, a value cut short or a
+// length the parser would refuse.
+bool readWireField(const unsigned char* at, const unsigned char* end, WireField& field);
 
 // How a body parsed with one length-delimited field set aside came out.
 enum class AsideParse {

@@ -14,28 +14,12 @@
 #include "abi/serialization/ProtobufOutboundMessageFactory.h"
 #include "support/errors/Errors.h"
 #include "tests/abi/serialization/FrameBuilding.h"
+#include "tests/abi/serialization/WireBytes.h"
 
 namespace {
 
 using namespace Qelt::Senvara::Abi;
 using namespace Qelt::Testing;
-
-std::string varint(std::uint64_t value) {
-    std::string bytes;
-    while (value >= 0x80) {
-        bytes += static_cast<char>((value & 0x7F) | 0x80);
-        value >>= 7;
-    }
-    return bytes + static_cast<char>(value);
-}
-
-std::string tag(std::uint32_t field, int wireType) {
-    return varint((std::uint64_t{field} << 3) | static_cast<std::uint64_t>(wireType));
-}
-
-std::string lengthDelimited(std::uint32_t field, const std::string& bytes) {
-    return tag(field, 2) + varint(bytes.size()) + bytes;
-}
 
 // An unknown group holding `depth` nested unknown groups.
 std::string nestedGroups(int depth) {
@@ -88,7 +72,7 @@ const std::string image = sampleBody(sampleImage());
 const std::string audio = sampleBody(sampleAudio());
 const std::string audioFrame = sampleBody(sampleAudioFrame());
 // An audio element: its buffer (field 1) and its time stamp.
-const std::string element = lengthDelimited(1, "abc") + lengthDelimited(100, "");
+const std::string element = bytesField(1, "abc") + bytesField(100, "");
 
 enum class Class { cameraImage, audio, audioFrame };
 
@@ -163,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BodyCase{"ImageAsWritten", cameraImage, image},
         BodyCase{"ImageEmptyBody", cameraImage, ""},
-        BodyCase{"ImageTwiceLastWins", cameraImage, lengthDelimited(2, "first") + image + lengthDelimited(2, "last")},
-        BodyCase{"ImageEmptyLast", cameraImage, image + lengthDelimited(2, "")},
+        BodyCase{"ImageTwiceLastWins", cameraImage, bytesField(2, "first") + image + bytesField(2, "last")},
+        BodyCase{"ImageEmptyLast", cameraImage, image + bytesField(2, "")},
         BodyCase{"ImageFieldAsVarintIsUnknown", cameraImage, image + tag(2, 0) + varint(5)},
         BodyCase{"ImageTagInFiveBytes", cameraImage, std::string("\x92\x80\x80\x80\x00\x02xy", 8) + image},
         BodyCase{"TagBeyond32Bits", cameraImage, image + std::string("\x92\x80\x80\x80\x10\x02xy", 8)},
@@ -172,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"ImageLengthBeyondTwoGigabytes", cameraImage, image + tag(2, 2) + varint(0xFFFFFFF0u) + "ab"},
         BodyCase{"ImageLengthInSixBytes", cameraImage, image + tag(2, 2) + std::string("\x82\x80\x80\x80\x80\x00", 6)},
         BodyCase{"ZeroTag", cameraImage, image + std::string(1, '\0')},
-        BodyCase{"FieldNumberZero", cameraImage, image + lengthDelimited(0, "ab")},
+        BodyCase{"FieldNumberZero", cameraImage, image + bytesField(0, "ab")},
         BodyCase{"EndGroupAtTop", cameraImage, image + tag(7, 4)},
         BodyCase{"UnknownGroupWithImage", cameraImage, image + nestedGroups(1)},
         BodyCase{"UnclosedGroup", cameraImage, image + tag(7, 3)},
@@ -183,34 +167,34 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"VarintOfTenBytes", cameraImage, image + tag(3, 0) + std::string(9, '\xFF') + "\x7F"},
         BodyCase{"VarintOfElevenBytes", cameraImage, image + tag(3, 0) + std::string(10, '\xFF') + "\x01"},
         BodyCase{"FixedCutShort", cameraImage, image + tag(6, 5) + "ab"},
-        BodyCase{"TimestampCutShortInside", cameraImage, lengthDelimited(100, tag(1, 2) + varint(9) + "ab") + image},
-        BodyCase{"UnknownLengthDelimited", cameraImage, lengthDelimited(50, "anything") + image},
+        BodyCase{"TimestampCutShortInside", cameraImage, bytesField(100, tag(1, 2) + varint(9) + "ab") + image},
+        BodyCase{"UnknownLengthDelimited", cameraImage, bytesField(50, "anything") + image},
         BodyCase{"AudioAsWritten", audioClass, audio},
-        BodyCase{"AudioBufferTwice", audioClass, audio + lengthDelimited(1, "again")},
+        BodyCase{"AudioBufferTwice", audioClass, audio + bytesField(1, "again")},
         BodyCase{"AudioSubFormatNotUtf8", audioClass,
-                 audio + lengthDelimited(2, lengthDelimited(1, lengthDelimited(4, "\xFF")))},
+                 audio + bytesField(2, bytesField(1, bytesField(4, "\xFF")))},
         BodyCase{"AudioBufferCutShort", audioClass, audio + tag(1, 2) + varint(3)},
         BodyCase{"AudioGroupAtTop", audioClass, nestedGroups(2) + audio},
         BodyCase{"FrameAsWritten", audioFrameClass, audioFrame},
-        BodyCase{"FrameNoElements", audioFrameClass, lengthDelimited(100, "")},
-        BodyCase{"ElementBufferTwice", audioFrameClass, lengthDelimited(1, element + lengthDelimited(1, "xyz"))},
+        BodyCase{"FrameNoElements", audioFrameClass, bytesField(100, "")},
+        BodyCase{"ElementBufferTwice", audioFrameClass, bytesField(1, element + bytesField(1, "xyz"))},
         BodyCase{"ElementsAroundFrameFields", audioFrameClass,
-                 lengthDelimited(1, element) + audioFrame + lengthDelimited(1, lengthDelimited(1, "tail"))},
-        BodyCase{"ElementWithGroup", audioFrameClass, lengthDelimited(1, element + nestedGroups(1))},
-        BodyCase{"ElementGroupsNinetyEightDeep", audioFrameClass, lengthDelimited(1, element + nestedGroups(98))},
-        BodyCase{"ElementGroupsNinetyNineDeep", audioFrameClass, lengthDelimited(1, element + nestedGroups(99))},
-        BodyCase{"ElementGroupsHundredDeep", audioFrameClass, lengthDelimited(1, element + nestedGroups(100))},
+                 bytesField(1, element) + audioFrame + bytesField(1, bytesField(1, "tail"))},
+        BodyCase{"ElementWithGroup", audioFrameClass, bytesField(1, element + nestedGroups(1))},
+        BodyCase{"ElementGroupsNinetyEightDeep", audioFrameClass, bytesField(1, element + nestedGroups(98))},
+        BodyCase{"ElementGroupsNinetyNineDeep", audioFrameClass, bytesField(1, element + nestedGroups(99))},
+        BodyCase{"ElementGroupsHundredDeep", audioFrameClass, bytesField(1, element + nestedGroups(100))},
         BodyCase{"ElementFormatGroupsNinetyEightDeep", audioFrameClass,
-                 lengthDelimited(1, element + lengthDelimited(2, nestedGroups(98)))},
+                 bytesField(1, element + bytesField(2, nestedGroups(98)))},
         BodyCase{"ElementFormatGroupsNinetyNineDeep", audioFrameClass,
-                 lengthDelimited(1, element + lengthDelimited(2, nestedGroups(99)))},
-        BodyCase{"ElementBufferCutShort", audioFrameClass, lengthDelimited(1, tag(1, 2) + varint(9) + "abc")},
-        BodyCase{"ElementEndsWithZeroTag", audioFrameClass, lengthDelimited(1, element + std::string(1, '\0'))},
-        BodyCase{"ElementEndGroup", audioFrameClass, lengthDelimited(1, element + tag(3, 4))},
+                 bytesField(1, element + bytesField(2, nestedGroups(99)))},
+        BodyCase{"ElementBufferCutShort", audioFrameClass, bytesField(1, tag(1, 2) + varint(9) + "abc")},
+        BodyCase{"ElementEndsWithZeroTag", audioFrameClass, bytesField(1, element + std::string(1, '\0'))},
+        BodyCase{"ElementEndGroup", audioFrameClass, bytesField(1, element + tag(3, 4))},
         BodyCase{"ElementSubFormatNotUtf8", audioFrameClass,
-                 lengthDelimited(1, element + lengthDelimited(2, lengthDelimited(1, lengthDelimited(4, "\xC3"))))},
+                 bytesField(1, element + bytesField(2, bytesField(1, bytesField(4, "\xC3"))))},
         BodyCase{"FrameSubFormatNotUtf8", audioFrameClass,
-                 audioFrame + lengthDelimited(2, lengthDelimited(1, lengthDelimited(4, "\xC3")))},
+                 audioFrame + bytesField(2, bytesField(1, bytesField(4, "\xC3")))},
         BodyCase{"FrameGroupAtTop", audioFrameClass, audioFrame + nestedGroups(3)},
         BodyCase{"DataAsVarintIsUnknown", audioFrameClass, audioFrame + tag(1, 0) + varint(1)}),
     [](const auto& info) { return std::string(info.param.name); });
