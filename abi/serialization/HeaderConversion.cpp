@@ -151,22 +151,23 @@ bool readPackageDeclaration(DataView header, PackageDeclaration& to) {
     // Each occurrence of a field overwrites what an earlier one set, sub-messages field by field, as
     // the parser merges them.
     SensorInfo sensor;
-    const bool plain = forEachField(header.data(), header.data() + header.size(), [&](const WireField& field) {
-        if (isField(field, Header::kMessageTypeFieldNumber, varintWireType)) {
-            type = static_cast<std::uint32_t>(field.varint);
-        } else if (isField(field, Header::kMessageLengthFieldNumber, varintWireType)) {
-            length = field.varint;
-        } else if (isField(field, Header::kSenderFieldNumber, lengthDelimited)) {
-            return readText(field, sender);
-        } else if (isField(field, Header::kDestinationFieldNumber, lengthDelimited)) {
-            return readText(field, destination);
-        } else if (isField(field, Header::kSensorInfoFieldNumber, lengthDelimited)) {
-            return readSensorInfo(field, sensor);
-        } else if (isField(field, Header::kMessageVersionExFieldNumber, lengthDelimited)) {
-            return readText(field, version);
-        }
-        return true;
-    });
+    const bool plain =
+        forEachField(header.data(), header.data() + header.size(), [&](const WireField& field) {
+            if (isField(field, Header::kMessageTypeFieldNumber, varintWireType)) {
+                type = static_cast<std::uint32_t>(field.varint);
+            } else if (isField(field, Header::kMessageLengthFieldNumber, varintWireType)) {
+                length = field.varint;
+            } else if (isField(field, Header::kSenderFieldNumber, lengthDelimited)) {
+                return readText(field, sender);
+            } else if (isField(field, Header::kDestinationFieldNumber, lengthDelimited)) {
+                return readText(field, destination);
+            } else if (isField(field, Header::kSensorInfoFieldNumber, lengthDelimited)) {
+                return readSensorInfo(field, sensor);
+            } else if (isField(field, Header::kMessageVersionExFieldNumber, lengthDelimited)) {
+                return readText(field, version);
+            }
+            return true;
+        });
     if (!plain) {
         return false;
     }

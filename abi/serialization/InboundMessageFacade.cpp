@@ -64,17 +64,21 @@ auto InboundMessageFacade::receive(int timeout, Decode decode) -> decltype(decod
 }
 
 std::unique_ptr<const IMessage> InboundMessageFacade::waitForNextMessage(int timeout) {
-    return receive(timeout, [](std::unique_ptr<const MessagingSystem::IIndexedRawMessage> frame)
-                                -> std::unique_ptr<const IMessage> { return makeSerializedMessage(std::move(frame)); });
+    return receive(
+        timeout,
+        [](std::unique_ptr<const MessagingSystem::IIndexedRawMessage> frame)
+            -> std::unique_ptr<const IMessage> { return makeSerializedMessage(std::move(frame)); });
 }
 
 std::shared_ptr<const IMessage> InboundMessageFacade::waitForNextSharedMessage(int timeout) {
-    return receive(timeout, [](std::unique_ptr<const MessagingSystem::IIndexedRawMessage> frame)
-                                -> std::shared_ptr<const IMessage> {
-        return decodeWith(std::move(frame), [](auto declaration, auto raw) {
-            return std::make_shared<const SerializedMessage>(std::move(declaration), std::move(raw));
-        });
-    });
+    return receive(timeout,
+                   [](std::unique_ptr<const MessagingSystem::IIndexedRawMessage> frame)
+                       -> std::shared_ptr<const IMessage> {
+                       return decodeWith(std::move(frame), [](auto declaration, auto raw) {
+                           return std::make_shared<const SerializedMessage>(std::move(declaration),
+                                                                            std::move(raw));
+                       });
+                   });
 }
 
 void InboundMessageFacade::interruptRecv() {

@@ -86,7 +86,8 @@ bool parseFields(const unsigned char* begin, const unsigned char* end, google::p
     const char* at = nullptr;
     google::protobuf::internal::ParseContext context(
         google::protobuf::io::CodedInputStream::GetDefaultRecursionLimit() - depth, false, &at,
-        google::protobuf::StringPiece(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin)));
+        google::protobuf::StringPiece(reinterpret_cast<const char*>(begin),
+                                      static_cast<std::size_t>(end - begin)));
     at = message._InternalParse(at, &context);
     return at != nullptr && context.EndedAtLimit();
 }

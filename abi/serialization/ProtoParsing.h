@@ -30,9 +30,9 @@ ProtoT parseProto(DataView view) {
 struct WireField {
     std::uint64_t number = 0;
     int wireType = 0;
-    std::uint64_t varint = 0;               // the value of a varint field, bits beyond 64 dropped
-    const unsigned char* value = nullptr;   // a length-delimited field's bytes, after the length
-    const unsigned char* end = nullptr;     // where the field ends
+    std::uint64_t varint = 0;              // the value of a varint field, bits beyond 64 dropped
+    const unsigned char* value = nullptr;  // a length-delimited field's bytes, after the length
+    const unsigned char* end = nullptr;    // where the field ends
 };
 
 constexpr int varintWireType = 0;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "abi/messages/MessageClassList.h"
 #include "abi/serialization/Converters.h"
@@ -60,12 +60,13 @@ void convertBodyWithBytes(DataView payload, T& object, int fieldNumber, Bytes T:
 }
 
 void convertBody(DataView payload, CameraImage& object) {
-    convertBodyWithBytes<CameraImage, proto_CameraImage>(payload, object, proto_CameraImage::kImageDataFieldNumber,
-                                                         &CameraImage::imageData);
+    convertBodyWithBytes<CameraImage, proto_CameraImage>(
+        payload, object, proto_CameraImage::kImageDataFieldNumber, &CameraImage::imageData);
 }
 
 void convertBody(DataView payload, Audio& object) {
-    convertBodyWithBytes<Audio, proto_Audio>(payload, object, proto_Audio::kBufferFieldNumber, &Audio::buffer);
+    convertBodyWithBytes<Audio, proto_Audio>(payload, object, proto_Audio::kBufferFieldNumber,
+                                             &Audio::buffer);
 }
 
 // Each element's buffer likewise; an element is parsed one level down, as the plain parse does it.

@@ -131,8 +131,8 @@ TEST_P(BytesFieldBody, IsTakenOrRefusedAsThePlainParseTakesIt) {
             factory = factoryResult<AudioFrame>(param.body);
             break;
     }
-    EXPECT_EQ(factory.has_value(), plain.has_value()) << (plain ? "refused a body the plain parse takes"
-                                                                : "took a body the plain parse refuses");
+    EXPECT_EQ(factory.has_value(), plain.has_value())
+        << (plain ? "refused a body the plain parse takes" : "took a body the plain parse refuses");
     if (factory && plain) {
         EXPECT_EQ(*factory, *plain);
     }
@@ -145,16 +145,17 @@ const Class audioFrameClass = Class::audioFrame;
 INSTANTIATE_TEST_SUITE_P(
     Bodies, BytesFieldBody,
     ::testing::Values(
-        BodyCase{"ImageAsWritten", cameraImage, image},
-        BodyCase{"ImageEmptyBody", cameraImage, ""},
+        BodyCase{"ImageAsWritten", cameraImage, image}, BodyCase{"ImageEmptyBody", cameraImage, ""},
         BodyCase{"ImageTwiceLastWins", cameraImage, bytesField(2, "first") + image + bytesField(2, "last")},
         BodyCase{"ImageEmptyLast", cameraImage, image + bytesField(2, "")},
         BodyCase{"ImageFieldAsVarintIsUnknown", cameraImage, image + tag(2, 0) + varint(5)},
         BodyCase{"ImageTagInFiveBytes", cameraImage, std::string("\x92\x80\x80\x80\x00\x02xy", 8) + image},
         BodyCase{"TagBeyond32Bits", cameraImage, image + std::string("\x92\x80\x80\x80\x10\x02xy", 8)},
         BodyCase{"ImageCutShort", cameraImage, image + tag(2, 2) + varint(5) + "ab"},
-        BodyCase{"ImageLengthBeyondTwoGigabytes", cameraImage, image + tag(2, 2) + varint(0xFFFFFFF0u) + "ab"},
-        BodyCase{"ImageLengthInSixBytes", cameraImage, image + tag(2, 2) + std::string("\x82\x80\x80\x80\x80\x00", 6)},
+        BodyCase{"ImageLengthBeyondTwoGigabytes", cameraImage,
+                 image + tag(2, 2) + varint(0xFFFFFFF0u) + "ab"},
+        BodyCase{"ImageLengthInSixBytes", cameraImage,
+                 image + tag(2, 2) + std::string("\x82\x80\x80\x80\x80\x00", 6)},
         BodyCase{"ZeroTag", cameraImage, image + std::string(1, '\0')},
         BodyCase{"FieldNumberZero", cameraImage, image + bytesField(0, "ab")},
         BodyCase{"EndGroupAtTop", cameraImage, image + tag(7, 4)},
@@ -167,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"VarintOfTenBytes", cameraImage, image + tag(3, 0) + std::string(9, '\xFF') + "\x7F"},
         BodyCase{"VarintOfElevenBytes", cameraImage, image + tag(3, 0) + std::string(10, '\xFF') + "\x01"},
         BodyCase{"FixedCutShort", cameraImage, image + tag(6, 5) + "ab"},
-        BodyCase{"TimestampCutShortInside", cameraImage, bytesField(100, tag(1, 2) + varint(9) + "ab") + image},
+        BodyCase{"TimestampCutShortInside", cameraImage,
+                 bytesField(100, tag(1, 2) + varint(9) + "ab") + image},
         BodyCase{"UnknownLengthDelimited", cameraImage, bytesField(50, "anything") + image},
         BodyCase{"AudioAsWritten", audioClass, audio},
         BodyCase{"AudioBufferTwice", audioClass, audio + bytesField(1, "again")},

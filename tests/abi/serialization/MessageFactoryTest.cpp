@@ -207,7 +207,8 @@ protected:
 TEST_P(HeaderVersionText, IsCarriedOrRefusedAsTheVersionCheckSays) {
     const HeaderVersionCase& param = GetParam();
     const auto load = [&] { return factory.toCognitiveLoad(*received(headerFor(21, param.text), "")); };
-    const std::string ppgBody = bytesOf(outbound.serialize(sampleMessage<PPGFrame>(), "", "")->getPayloadData());
+    const std::string ppgBody =
+        bytesOf(outbound.serialize(sampleMessage<PPGFrame>(), "", "")->getPayloadData());
     const auto frame = [&] { return factory.toPPGFrame(*received(headerFor(18, param.text), ppgBody)); };
     if (param.carried == nullptr) {
         EXPECT_EQ(errorTextOf<std::invalid_argument>([&] { load(); }), param.error);

@@ -182,12 +182,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReceivedSensorCase{"Absent", [](proto_PackageDeclaration&) {}},
         ReceivedSensorCase{"Empty", [](proto_PackageDeclaration& h) { h.mutable_sensorinfo(); }},
-        ReceivedSensorCase{"LocationOnly",
-                           [](proto_PackageDeclaration& h) { h.mutable_sensorinfo()->set_location("wrist"); }},
-        ReceivedSensorCase{"SubIdOnly",
-                           [](proto_PackageDeclaration& h) {
-                               h.mutable_sensorinfo()->mutable_deviceid()->set_subid("2");
-                           }},
+        ReceivedSensorCase{
+            "LocationOnly",
+            [](proto_PackageDeclaration& h) { h.mutable_sensorinfo()->set_location("wrist"); }},
+        ReceivedSensorCase{
+            "SubIdOnly",
+            [](proto_PackageDeclaration& h) { h.mutable_sensorinfo()->mutable_deviceid()->set_subid("2"); }},
         ReceivedSensorCase{"LongTexts",
                            [](proto_PackageDeclaration& h) {
                                h.mutable_sensorinfo()->mutable_deviceid()->set_id(longText + "id");

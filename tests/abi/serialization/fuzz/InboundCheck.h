@@ -27,7 +27,8 @@ bool convertsAs(Senvara::Abi::IInboundMessageFactory& inbound, const Senvara::Ab
     bool plainParses = false;
     if (ownType) {
         const auto payload = message.getPayloadData();
-        plainParses = Senvara::Abi::ProtoOf<T>().ParseFromArray(payload.data(), static_cast<int>(payload.size()));
+        plainParses =
+            Senvara::Abi::ProtoOf<T>().ParseFromArray(payload.data(), static_cast<int>(payload.size()));
     }
     std::unique_ptr<T> object;
     try {
@@ -63,7 +64,8 @@ inline std::unique_ptr<Senvara::Abi::PackageDeclaration> plainHeaderRecord(Messa
     return record;
 }
 
-inline bool sameRecord(const Senvara::Abi::PackageDeclaration& one, const Senvara::Abi::PackageDeclaration& other) {
+inline bool sameRecord(const Senvara::Abi::PackageDeclaration& one,
+                       const Senvara::Abi::PackageDeclaration& other) {
     return one.getMessageType() == other.getMessageType() &&
            one.getMessageVersion() == other.getMessageVersion() &&
            one.getMessageLength() == other.getMessageLength() && one.getSender() == other.getSender() &&
