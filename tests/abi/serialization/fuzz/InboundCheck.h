@@ -18,27 +18,32 @@
 namespace Qelt::Testing {
 
 // Converts the frame as class T. A frame accepted as T must also go out again and read back: whatever
-// the inbound side accepts, the outbound side can send.
-// The body of a frame of class T is refused exactly when the plain parse of the class's body refuses it
-// (the factory may take large byte fields straight from the frame); a difference escapes as a finding.
+// the inbound side accepts, the outbound side can send. Its body is refused as unparsable exactly when
+// the plain parse of the class's body refuses it (the factory may take large byte fields straight from
+// the frame); a difference escapes as a finding. A body that parses may still be refused by its
+// conversion (a time stamp out of range).
 template <typename T>
 bool convertsAs(Senvara::Abi::IInboundMessageFactory& inbound, const Senvara::Abi::IMessage& message) {
     const bool ownType = Senvara::Abi::isType<T>(message);
-    bool plainParses = false;
-    if (ownType) {
-        const auto payload = message.getPayloadData();
-        plainParses =
-            Senvara::Abi::ProtoOf<T>().ParseFromArray(payload.data(), static_cast<int>(payload.size()));
-    }
+    const auto payload = message.getPayloadData();
+    const bool plainParses = ownType && Senvara::Abi::ProtoOf<T>().ParseFromArray(
+                                            payload.data(), static_cast<int>(payload.size()));
+    const std::string parseError =
+        "Unable to parse proto messagefrom buffer with max length " + std::to_string(payload.size()) + ".";
     std::unique_ptr<T> object;
     try {
         object = inbound.convert<T>(message);
-    } catch (const Senvara::Abi::SerializationError&) {
-        if (ownType && plainParses) {
-            throw std::logic_error("the factory refused a body that the plain parse takes");
+    } catch (const Senvara::Abi::SerializationError& error) {
+        if (ownType && plainParses == (error.what() == parseError)) {
+            throw std::logic_error(plainParses
+                                       ? "the factory refused a body that the plain parse takes"
+                                       : "the factory refused a body the plain parse refuses otherwise");
         }
         return false;
     } catch (const std::invalid_argument&) {
+        if (ownType && !plainParses) {
+            throw std::logic_error("the factory converted a body that the plain parse refuses");
+        }
         return false;
     }
     if (!plainParses) {
@@ -51,8 +56,6 @@ bool convertsAs(Senvara::Abi::IInboundMessageFactory& inbound, const Senvara::Ab
     return true;
 }
 
-// Whether the bytes, received as one frame, became a message of some class. A clean refusal is a
-// SerializationError or std::invalid_argument; anything else escapes to the caller as a finding.
 // The header record as the parser and the header conversion make it; nothing when the parser refuses.
 inline std::unique_ptr<Senvara::Abi::PackageDeclaration> plainHeaderRecord(MessagingSystem::DataView header) {
     Senvara::Abi::proto_PackageDeclaration parsed;
@@ -72,6 +75,8 @@ inline bool sameRecord(const Senvara::Abi::PackageDeclaration& one,
            one.getDestination() == other.getDestination() && one.getSensorInfo() == other.getSensorInfo();
 }
 
+// Whether the bytes, received as one frame, became a message of some class. A clean refusal is a
+// SerializationError or std::invalid_argument; anything else escapes to the caller as a finding.
 inline bool convertReceivedFrame(const std::uint8_t* data, std::size_t size) {
     Senvara::Abi::ProtobufInboundMessageFactory inbound;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
