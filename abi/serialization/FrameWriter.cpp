@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -57,13 +58,15 @@ struct TextFields {
 };
 
 // Worked out once per type and thread, so a frame costs a lookup and no walk over its descriptor; each
-// thread has its own table, so no lock is taken.
-const TextFields& textFieldsOf(const Descriptor& type) {
-    thread_local std::unordered_map<const Descriptor*, TextFields> known;
-    const auto found = known.find(&type);
+// thread has its own table, so no lock is taken. Looked up by the message's C++ type, which needs no
+// descriptor (asking a message for its descriptor cost a tenth of a small outbound frame).
+const TextFields& textFieldsOf(const Message& message) {
+    thread_local std::unordered_map<const std::type_info*, TextFields> known;
+    const auto found = known.find(&typeid(message));
     if (found != known.end()) {
         return found->second;
     }
+    const Descriptor& type = *message.GetDescriptor();
     TextFields fields;
     for (int index = 0; index < type.field_count(); ++index) {
         const FieldDescriptor* field = type.field(index);
@@ -74,7 +77,7 @@ const TextFields& textFieldsOf(const Descriptor& type) {
             fields.messages.push_back(field);
         }
     }
-    return known.emplace(&type, std::move(fields)).first->second;
+    return known.emplace(&typeid(message), std::move(fields)).first->second;
 }
 
 // The library only logs a text field that is not UTF-8 and writes it anyway; the peer's parser then
@@ -85,7 +88,10 @@ bool hasValidText(const Message& message, int depth) {
     if (depth > maxNesting) {
         return false;
     }
-    const TextFields& fields = textFieldsOf(*message.GetDescriptor());
+    const TextFields& fields = textFieldsOf(message);
+    if (fields.texts.empty() && fields.messages.empty()) {
+        return true;
+    }
     const Reflection& reflection = *message.GetReflection();
     std::string scratch;
     for (const FieldDescriptor* field : fields.texts) {
