@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "abi/serialization/HeaderConversion.h"
 #include "messaging/frames/ByteIndexedRawMessage.h"
 #include "support/errors/Errors.h"
 
@@ -194,23 +195,47 @@ std::unique_ptr<const MessagingSystem::IIndexedRawMessage> serializeProtoMessage
     return serializeSizedProtoMessage(message.getPackageDeclaration(), body, body.ByteSizeLong());
 }
 
-std::unique_ptr<const MessagingSystem::IIndexedRawMessage> serializeSizedProtoMessage(
-    const proto_PackageDeclaration& header, const Message& body, std::size_t bodySize) {
-    static constexpr const char* headerError = "Faied to serialize header";
-    static constexpr const char* bodyError = "Faied to serialize body";
+namespace {
 
-    const std::size_t headerSize = header.ByteSizeLong();
-    checkFrameable(header, headerSize, hasValidHeaderText, headerError);
+constexpr const char* headerError = "Faied to serialize header";
+constexpr const char* bodyError = "Faied to serialize body";
+
+// One buffer of exactly the frame's size: the length, the header written by writeHeader, the body.
+template <typename WriteHeader>
+std::unique_ptr<const MessagingSystem::IIndexedRawMessage> writeFrame(std::size_t headerSize,
+                                                                      WriteHeader writeHeader,
+                                                                      const Message& body,
+                                                                      std::size_t bodySize) {
     checkFrameable(
         body, bodySize, [](const Message& text) { return hasValidText(text, 0); }, bodyError);
-
     const std::size_t totalSize = lengthFieldSize + headerSize + bodySize;
     // Left uninitialised: every byte is written below.
     std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[totalSize]);
     MessagingSystem::RawMessageUtilities::writeInt32(buffer.get(), static_cast<std::int32_t>(headerSize));
-    serializeInto(header, buffer.get() + lengthFieldSize, headerSize, headerError);
+    writeHeader(buffer.get() + lengthFieldSize);
     serializeInto(body, buffer.get() + lengthFieldSize + headerSize, bodySize, bodyError);
     return std::make_unique<MessagingSystem::ByteIndexedRawMessage>(std::move(buffer), totalSize);
+}
+
+}  // namespace
+
+std::unique_ptr<const MessagingSystem::IIndexedRawMessage> serializeSizedProtoMessage(
+    const proto_PackageDeclaration& header, const Message& body, std::size_t bodySize) {
+    const std::size_t headerSize = header.ByteSizeLong();
+    checkFrameable(header, headerSize, hasValidHeaderText, headerError);
+    return writeFrame(
+        headerSize, [&](std::uint8_t* target) { serializeInto(header, target, headerSize, headerError); },
+        body, bodySize);
+}
+
+std::unique_ptr<const MessagingSystem::IIndexedRawMessage> serializeSizedProtoMessage(
+    const PackageDeclaration& header, const Message& body, std::size_t bodySize) {
+    const HeaderBytes headerBytes(header);
+    checkFrameable(
+        headerBytes, headerBytes.size(), [](const HeaderBytes& bytes) { return bytes.hasValidText(); },
+        headerError);
+    return writeFrame(
+        headerBytes.size(), [&](std::uint8_t* target) { headerBytes.writeTo(target); }, body, bodySize);
 }
 
 }  // namespace Qelt::Senvara::Abi

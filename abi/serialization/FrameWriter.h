@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "abi/messages/PackageDeclaration.h"
 #include "abi/serialization/ProtobufMessage.h"
 #include "messaging/frames/IIndexedRawMessage.h"
 
@@ -18,5 +19,10 @@ std::unique_ptr<const MessagingSystem::IIndexedRawMessage> serializeProtoMessage
 // not sized a second time; the outbound factory has sized it already for the header's body length.
 std::unique_ptr<const MessagingSystem::IIndexedRawMessage> serializeSizedProtoMessage(
     const proto_PackageDeclaration& header, const google::protobuf::Message& body, std::size_t bodySize);
+
+// The same frame with the header written straight from its record (HeaderBytes): the bytes toProto of
+// the record would give, without building the generated header.
+std::unique_ptr<const MessagingSystem::IIndexedRawMessage> serializeSizedProtoMessage(
+    const PackageDeclaration& header, const google::protobuf::Message& body, std::size_t bodySize);
 
 }  // namespace Qelt::Senvara::Abi

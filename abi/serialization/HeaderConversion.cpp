@@ -3,6 +3,7 @@
 #include <google/protobuf/stubs/common.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -178,6 +179,107 @@ bool readPackageDeclaration(DataView header, PackageDeclaration& to) {
     to.setDestination(std::move(destination));
     to.setSensorInfo(std::move(sensor));
     return true;
+}
+
+namespace {
+
+// Tags of the header's fields (all numbered below 16, so one byte each): number << 3 | wire type.
+constexpr std::uint8_t varintTag(int number) {
+    return static_cast<std::uint8_t>(number << 3 | varintWireType);
+}
+constexpr std::uint8_t bytesTag(int number) {
+    return static_cast<std::uint8_t>(number << 3 | lengthDelimited);
+}
+
+std::size_t varintSize(std::uint64_t value) {
+    std::size_t size = 1;
+    for (; value >= 0x80; value >>= 7) {
+        ++size;
+    }
+    return size;
+}
+
+std::uint8_t* writeVarint(std::uint64_t value, std::uint8_t* at) {
+    for (; value >= 0x80; value >>= 7) {
+        *at++ = static_cast<std::uint8_t>(value | 0x80);
+    }
+    *at++ = static_cast<std::uint8_t>(value);
+    return at;
+}
+
+// A field present whatever its value: a sub-message.
+std::size_t bytesFieldSize(std::size_t length) {
+    return 1 + varintSize(length) + length;
+}
+
+std::size_t textFieldSize(const std::string& text) {
+    return text.empty() ? 0 : bytesFieldSize(text.size());
+}
+
+std::size_t varintFieldSize(std::uint64_t value) {
+    return value == 0 ? 0 : 1 + varintSize(value);
+}
+
+std::uint8_t* writeBytesStart(std::uint8_t tag, std::size_t length, std::uint8_t* at) {
+    *at++ = tag;
+    return writeVarint(length, at);
+}
+
+std::uint8_t* writeText(std::uint8_t tag, const std::string& text, std::uint8_t* at) {
+    if (text.empty()) {
+        return at;
+    }
+    at = writeBytesStart(tag, text.size(), at);
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+std::uint8_t* writeVarintField(std::uint8_t tag, std::uint64_t value, std::uint8_t* at) {
+    if (value == 0) {
+        return at;
+    }
+    *at++ = tag;
+    return writeVarint(value, at);
+}
+
+bool isUtf8(const std::string& text) {
+    return google::protobuf::internal::IsStructurallyValidUTF8(text.data(), static_cast<int>(text.size()));
+}
+
+}  // namespace
+
+HeaderBytes::HeaderBytes(const PackageDeclaration& record)
+    : record_(record), version_(record.getMessageVersion()) {
+    using Header = proto_PackageDeclaration;
+    static_assert(Header::kMessageVersionExFieldNumber < 16, "every header tag takes one byte");
+    const SensorInfo& sensor = record.getSensorInfo();
+    deviceSize_ = textFieldSize(sensor.deviceId.id) + textFieldSize(sensor.deviceId.subId);
+    sensorSize_ = bytesFieldSize(deviceSize_) + textFieldSize(sensor.location);
+    size_ = varintFieldSize(toUnderlying(record.getMessageType())) +
+            varintFieldSize(record.getMessageLength()) + textFieldSize(record.getSender()) +
+            textFieldSize(record.getDestination()) + bytesFieldSize(sensorSize_) + textFieldSize(version_);
+}
+
+bool HeaderBytes::hasValidText() const {
+    const SensorInfo& sensor = record_.getSensorInfo();
+    return isUtf8(record_.getSender()) && isUtf8(record_.getDestination()) && isUtf8(version_) &&
+           isUtf8(sensor.deviceId.id) && isUtf8(sensor.deviceId.subId) && isUtf8(sensor.location);
+}
+
+void HeaderBytes::writeTo(std::uint8_t* at) const {
+    using Header = proto_PackageDeclaration;
+    const SensorInfo& sensor = record_.getSensorInfo();
+    at = writeVarintField(varintTag(Header::kMessageTypeFieldNumber), toUnderlying(record_.getMessageType()),
+                          at);
+    at = writeVarintField(varintTag(Header::kMessageLengthFieldNumber), record_.getMessageLength(), at);
+    at = writeText(bytesTag(Header::kSenderFieldNumber), record_.getSender(), at);
+    at = writeText(bytesTag(Header::kDestinationFieldNumber), record_.getDestination(), at);
+    at = writeBytesStart(bytesTag(Header::kSensorInfoFieldNumber), sensorSize_, at);
+    at = writeBytesStart(bytesTag(proto_SensorInfo::kDeviceIdFieldNumber), deviceSize_, at);
+    at = writeText(bytesTag(proto_SensorDeviceID::kIdFieldNumber), sensor.deviceId.id, at);
+    at = writeText(bytesTag(proto_SensorDeviceID::kSubIdFieldNumber), sensor.deviceId.subId, at);
+    at = writeText(bytesTag(proto_SensorInfo::kLocationFieldNumber), sensor.location, at);
+    writeText(bytesTag(Header::kMessageVersionExFieldNumber), version_, at);
 }
 
 }  // namespace Qelt::Senvara::Abi

@@ -100,16 +100,14 @@ public:
                                                                      const std::string& sender,
                                                                      const std::string& destination) {
         PackageDeclaration pd = packageDeclarationOf(message, sender, destination);
-        // Header and body live on the scratch only while they are written; the body is sized once, for
-        // the header's body length, and written with that size.
+        // The body lives on the scratch only while it is written; it is sized once, for the header's
+        // body length, and written with that size. The header is written straight from the record.
         ProtoScratch scratch;
         auto& protoBody = scratch.create<ProtoOf<T>>();
         toProto(message, protoBody);
         const std::size_t bodySize = protoBody.ByteSizeLong();
         pd.setMessageLength(bodySize);
-        auto& header = scratch.create<proto_PackageDeclaration>();
-        toProto(pd, header);
-        auto frame = serializeSizedProtoMessage(header, protoBody, bodySize);
+        auto frame = serializeSizedProtoMessage(pd, protoBody, bodySize);
         return std::make_unique<SerializedMessage>(std::move(pd), std::move(frame));
     }
 
