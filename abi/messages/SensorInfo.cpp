@@ -19,7 +19,7 @@ std::ostream& operator<<(std::ostream& out, const SensorDeviceId& deviceId) {
     return out << "SensorDeviceId: (id: " << deviceId.id << ", subId: " << deviceId.subId << ")";
 }
 
-SensorInfo::SensorInfo() : SensorInfo(std::string(), std::string(), std::string()) {}
+SensorInfo::SensorInfo() : deviceId(std::string(), std::string()) {}
 
 SensorInfo::SensorInfo(const SensorDeviceId& deviceId, const std::string& location)
     : deviceId(deviceId), location(location) {}

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "abi/serialization/HeaderConversion.h"
 #include "messaging/frames/ByteIndexedRawMessage.h"
 #include "support/errors/Errors.h"
 
@@ -57,13 +59,15 @@ struct TextFields {
 };
 
 // Worked out once per type and thread, so a frame costs a lookup and no walk over its descriptor; each
-// thread has its own table, so no lock is taken.
-const TextFields& textFieldsOf(const Descriptor& type) {
-    thread_local std::unordered_map<const Descriptor*, TextFields> known;
-    const auto found = known.find(&type);
+// thread has its own table, so no lock is taken. Looked up by the message's C++ type, which needs no
+// descriptor (asking a message for its descriptor cost a tenth of a small outbound frame).
+const TextFields& textFieldsOf(const Message& message) {
+    thread_local std::unordered_map<const std::type_info*, TextFields> known;
+    const auto found = known.find(&typeid(message));
     if (found != known.end()) {
         return found->second;
     }
+    const Descriptor& type = *message.GetDescriptor();
     TextFields fields;
     for (int index = 0; index < type.field_count(); ++index) {
         const FieldDescriptor* field = type.field(index);
@@ -74,7 +78,7 @@ const TextFields& textFieldsOf(const Descriptor& type) {
             fields.messages.push_back(field);
         }
     }
-    return known.emplace(&type, std::move(fields)).first->second;
+    return known.emplace(&typeid(message), std::move(fields)).first->second;
 }
 
 // The library only logs a text field that is not UTF-8 and writes it anyway; the peer's parser then
@@ -85,7 +89,10 @@ bool hasValidText(const Message& message, int depth) {
     if (depth > maxNesting) {
         return false;
     }
-    const TextFields& fields = textFieldsOf(*message.GetDescriptor());
+    const TextFields& fields = textFieldsOf(message);
+    if (fields.texts.empty() && fields.messages.empty()) {
+        return true;
+    }
     const Reflection& reflection = *message.GetReflection();
     std::string scratch;
     for (const FieldDescriptor* field : fields.texts) {
@@ -184,24 +191,51 @@ void serializeInto(const Message& message, std::uint8_t* target, std::size_t siz
 
 std::unique_ptr<const MessagingSystem::IIndexedRawMessage> serializeProtoMessage(
     const IProtoMessage& message) {
-    static constexpr const char* headerError = "Faied to serialize header";
-    static constexpr const char* bodyError = "Faied to serialize body";
-
-    const proto_PackageDeclaration& header = message.getPackageDeclaration();
     const Message& body = message.getBody();
-    const std::size_t headerSize = header.ByteSizeLong();
-    const std::size_t bodySize = body.ByteSizeLong();
-    checkFrameable(header, headerSize, hasValidHeaderText, headerError);
+    return serializeSizedProtoMessage(message.getPackageDeclaration(), body, body.ByteSizeLong());
+}
+
+namespace {
+
+constexpr const char* headerError = "Faied to serialize header";
+constexpr const char* bodyError = "Faied to serialize body";
+
+// One buffer of exactly the frame's size: the length, the header written by writeHeader, the body.
+template <typename WriteHeader>
+std::unique_ptr<const MessagingSystem::IIndexedRawMessage> writeFrame(std::size_t headerSize,
+                                                                      WriteHeader writeHeader,
+                                                                      const Message& body,
+                                                                      std::size_t bodySize) {
     checkFrameable(
         body, bodySize, [](const Message& text) { return hasValidText(text, 0); }, bodyError);
-
     const std::size_t totalSize = lengthFieldSize + headerSize + bodySize;
     // Left uninitialised: every byte is written below.
     std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[totalSize]);
     MessagingSystem::RawMessageUtilities::writeInt32(buffer.get(), static_cast<std::int32_t>(headerSize));
-    serializeInto(header, buffer.get() + lengthFieldSize, headerSize, headerError);
+    writeHeader(buffer.get() + lengthFieldSize);
     serializeInto(body, buffer.get() + lengthFieldSize + headerSize, bodySize, bodyError);
     return std::make_unique<MessagingSystem::ByteIndexedRawMessage>(std::move(buffer), totalSize);
+}
+
+}  // namespace
+
+std::unique_ptr<const MessagingSystem::IIndexedRawMessage> serializeSizedProtoMessage(
+    const proto_PackageDeclaration& header, const Message& body, std::size_t bodySize) {
+    const std::size_t headerSize = header.ByteSizeLong();
+    checkFrameable(header, headerSize, hasValidHeaderText, headerError);
+    return writeFrame(
+        headerSize, [&](std::uint8_t* target) { serializeInto(header, target, headerSize, headerError); },
+        body, bodySize);
+}
+
+std::unique_ptr<const MessagingSystem::IIndexedRawMessage> serializeSizedProtoMessage(
+    const PackageDeclaration& header, const Message& body, std::size_t bodySize) {
+    const HeaderBytes headerBytes(header);
+    checkFrameable(
+        headerBytes, headerBytes.size(), [](const HeaderBytes& bytes) { return bytes.hasValidText(); },
+        headerError);
+    return writeFrame(
+        headerBytes.size(), [&](std::uint8_t* target) { headerBytes.writeTo(target); }, body, bodySize);
 }
 
 }  // namespace Qelt::Senvara::Abi

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
+#include "abi/messages/PackageDeclaration.h"
 #include "abi/serialization/ProtobufMessage.h"
 #include "messaging/frames/IIndexedRawMessage.h"
 
@@ -12,5 +14,15 @@ namespace Qelt::Senvara::Abi {
 // "Faied to serialize header" or "Faied to serialize body" when either cannot be framed.
 std::unique_ptr<const MessagingSystem::IIndexedRawMessage> serializeProtoMessage(
     const IProtoMessage& message);
+
+// The same frame for a body whose size ByteSizeLong has just given (and cached in it), so the body is
+// not sized a second time; the outbound factory has sized it already for the header's body length.
+std::unique_ptr<const MessagingSystem::IIndexedRawMessage> serializeSizedProtoMessage(
+    const proto_PackageDeclaration& header, const google::protobuf::Message& body, std::size_t bodySize);
+
+// The same frame with the header written straight from its record (HeaderBytes): the bytes toProto of
+// the record would give, without building the generated header.
+std::unique_ptr<const MessagingSystem::IIndexedRawMessage> serializeSizedProtoMessage(
+    const PackageDeclaration& header, const google::protobuf::Message& body, std::size_t bodySize);
 
 }  // namespace Qelt::Senvara::Abi

@@ -11,15 +11,30 @@
 
 namespace Qelt::Senvara::Abi {
 
-std::unique_ptr<SerializedMessage> makeSerializedMessage(
-    std::unique_ptr<const MessagingSystem::IIndexedRawMessage> frame) {
+namespace {
+
+// Decodes the frame's header and hands record and frame to make, which builds the framed message.
+template <typename Make>
+auto decodeWith(std::unique_ptr<const MessagingSystem::IIndexedRawMessage> frame, Make make) {
     if (!frame) {
         throw SerializationError("Cannot parse a null message");
     }
-    auto header = parseProto<proto_PackageDeclaration>(frame->getHeader());
     PackageDeclaration declaration;
-    fromProtoOwnFields(std::move(header), declaration);
-    return std::make_unique<SerializedMessage>(std::move(declaration), std::move(frame));
+    if (!readPackageDeclaration(frame->getHeader(), declaration)) {
+        ProtoScratch scratch;
+        fromProtoOwnFields(std::move(parseProto<proto_PackageDeclaration>(frame->getHeader(), scratch)),
+                           declaration);
+    }
+    return make(std::move(declaration), std::move(frame));
+}
+
+}  // namespace
+
+std::unique_ptr<SerializedMessage> makeSerializedMessage(
+    std::unique_ptr<const MessagingSystem::IIndexedRawMessage> frame) {
+    return decodeWith(std::move(frame), [](auto declaration, auto raw) {
+        return std::make_unique<SerializedMessage>(std::move(declaration), std::move(raw));
+    });
 }
 
 InboundMessageFacade::InboundMessageFacade(std::unique_ptr<IInboundTransport> transport)
@@ -29,14 +44,15 @@ InboundMessageFacade::InboundMessageFacade(std::unique_ptr<IInboundTransport> tr
     }
 }
 
-std::unique_ptr<const IMessage> InboundMessageFacade::waitForNextMessage(int timeout) {
+template <typename Decode>
+auto InboundMessageFacade::receive(int timeout, Decode decode) -> decltype(decode(nullptr)) {
     IInboundTransport& source = requireTransport();
     try {
         auto frame = source.waitForNextMessage(timeout);
         if (!frame) {
             return nullptr;
         }
-        return makeSerializedMessage(std::move(frame));
+        return decode(std::move(frame));
     } catch (const SerializationError& error) {
         SENVARA_LOG_ERROR(abiLogModule, "Could not read package declaration");
         throw ProtocolError(
@@ -45,6 +61,24 @@ std::unique_ptr<const IMessage> InboundMessageFacade::waitForNextMessage(int tim
                 "sent. Error=") +
             error.what());
     }
+}
+
+std::unique_ptr<const IMessage> InboundMessageFacade::waitForNextMessage(int timeout) {
+    return receive(
+        timeout,
+        [](std::unique_ptr<const MessagingSystem::IIndexedRawMessage> frame)
+            -> std::unique_ptr<const IMessage> { return makeSerializedMessage(std::move(frame)); });
+}
+
+std::shared_ptr<const IMessage> InboundMessageFacade::waitForNextSharedMessage(int timeout) {
+    return receive(timeout,
+                   [](std::unique_ptr<const MessagingSystem::IIndexedRawMessage> frame)
+                       -> std::shared_ptr<const IMessage> {
+                       return decodeWith(std::move(frame), [](auto declaration, auto raw) {
+                           return std::make_shared<const SerializedMessage>(std::move(declaration),
+                                                                            std::move(raw));
+                       });
+                   });
 }
 
 void InboundMessageFacade::interruptRecv() {

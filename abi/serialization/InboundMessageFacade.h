@@ -24,6 +24,9 @@ public:
     // errors (NotConnectedError among them) pass unchanged.
     std::unique_ptr<const IMessage> waitForNextMessage(int timeout);
     std::unique_ptr<const IMessage> waitForNextMessage() { return waitForNextMessage(0); }
+    // The same, shared: the message and its reference count made in one allocation, for a channel,
+    // which shares every frame it receives.
+    std::shared_ptr<const IMessage> waitForNextSharedMessage(int timeout);
     void interruptRecv();
     bool isConnected() const;
 
@@ -33,6 +36,9 @@ public:
 
 private:
     IInboundTransport& requireTransport() const;
+    // The next frame, decoded by decode; a frame that cannot be read becomes ProtocolError.
+    template <typename Decode>
+    auto receive(int timeout, Decode decode) -> decltype(decode(nullptr));
 
     std::unique_ptr<IInboundTransport> transport_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -7,7 +8,7 @@
 #include "abi/serialization/Converters.h"
 #include "abi/serialization/FrameWriter.h"
 #include "abi/serialization/IOutboundMessageFactory.h"
-#include "abi/serialization/ProtobufMessage.h"
+#include "abi/serialization/ProtoScratch.h"
 #include "abi/serialization/SerializedMessage.h"
 
 namespace Qelt::Senvara::Abi {
@@ -99,9 +100,14 @@ public:
                                                                      const std::string& sender,
                                                                      const std::string& destination) {
         PackageDeclaration pd = packageDeclarationOf(message, sender, destination);
-        ProtoOf<T> protoBody = toProto(message);
-        pd.setMessageLength(protoBody.ByteSizeLong());
-        auto frame = serializeProtoMessage(ProtobufMessage<ProtoOf<T>>(toProto(pd), std::move(protoBody)));
+        // The body lives on the scratch only while it is written; it is sized once, for the header's
+        // body length, and written with that size. The header is written straight from the record.
+        ProtoScratch scratch;
+        auto& protoBody = scratch.create<ProtoOf<T>>();
+        toProto(message, protoBody);
+        const std::size_t bodySize = protoBody.ByteSizeLong();
+        pd.setMessageLength(bodySize);
+        auto frame = serializeSizedProtoMessage(pd, protoBody, bodySize);
         return std::make_unique<SerializedMessage>(std::move(pd), std::move(frame));
     }
 

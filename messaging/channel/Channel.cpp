@@ -36,7 +36,7 @@ Channel::Channel(Abi::ConnectionIdentifier identifier, std::unique_ptr<Abi::Inbo
 
 std::shared_ptr<const Abi::IMessage> Channel::receive(int timeout) {
     try {
-        return inboundFacade_->waitForNextMessage(timeout);
+        return inboundFacade_->waitForNextSharedMessage(timeout);
     } catch (const Abi::NotConnectedError&) {
         // The peer is gone for good and a channel is never reconnected: the outbound socket must not
         // go on reconnecting and queuing frames for whoever binds the runtime's port next.

@@ -1,5 +1,7 @@
 #include "abi/serialization/FrameWriter.h"
 
+#include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <type_traits>
@@ -11,6 +13,7 @@
 #include "abi/schema/HeartRate.pb.h"
 #include "abi/schema/Subscription.pb.h"
 #include "abi/schema/VSync.pb.h"
+#include "abi/serialization/HeaderConversion.h"
 #include "messaging/frames/RawMessageUtilities.h"
 #include "support/errors/Errors.h"
 #include "tests/abi/serialization/ErrorText.h"
@@ -158,5 +161,73 @@ TEST(FrameWriter, BodyOverIntMaxIsRefusedBeforeAllocating) {
     EXPECT_EQ(errorTextOf<SerializationError>([] { serializeProtoMessage(OversizedMessage()); }),
               "Faied to serialize body");
 }
+
+// The header written straight from its record is byte for byte the generated header's, for every kind
+// of value, and a text that is not UTF-8 is refused the same way.
+struct RecordCase {
+    const char* name;
+    std::function<void(PackageDeclaration&)> change;
+};
+
+void PrintTo(const RecordCase& recordCase, std::ostream* out) {
+    *out << recordCase.name;
+}
+
+class HeaderFromRecord : public ::testing::TestWithParam<RecordCase> {};
+
+std::string frameOrError(
+    const std::function<std::unique_ptr<const MessagingSystem::IIndexedRawMessage>()>& write) {
+    try {
+        return bytesOf(write()->getMessage());
+    } catch (const SerializationError& error) {
+        return std::string("error: ") + error.what();
+    }
+}
+
+TEST_P(HeaderFromRecord, IsTheGeneratedHeadersBytes) {
+    PackageDeclaration record(MessageType::HeartRate, "1.0.0", 4, "client_1", "");
+    record.setSensorInfo(SensorInfo("device", "1", "wrist"));
+    GetParam().change(record);
+    proto_HeartRate body;
+    body.set_rate(61);
+    const std::size_t bodySize = body.ByteSizeLong();
+    const std::string direct =
+        frameOrError([&] { return serializeSizedProtoMessage(record, body, bodySize); });
+    const std::string generated =
+        frameOrError([&] { return serializeSizedProtoMessage(toProto(record), body, body.ByteSizeLong()); });
+    EXPECT_EQ(direct, generated);
+}
+
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, HeaderFromRecord,
+    ::testing::Values(
+        RecordCase{"AsMade", [](PackageDeclaration&) {}},
+        RecordCase{"Default", [](PackageDeclaration& r) { r = PackageDeclaration(); }},
+        RecordCase{"LargestType",
+                   [](PackageDeclaration& r) { r.setMessageType(static_cast<MessageType>(UINT32_MAX)); }},
+        RecordCase{"LengthZero", [](PackageDeclaration& r) { r.setMessageLength(0); }},
+        RecordCase{"Length128", [](PackageDeclaration& r) { r.setMessageLength(128); }},
+        RecordCase{"LargestLength", [](PackageDeclaration& r) { r.setMessageLength(UINT64_MAX); }},
+        RecordCase{"Sender127", [](PackageDeclaration& r) { r.setSender(std::string(127, 's')); }},
+        RecordCase{"Sender128", [](PackageDeclaration& r) { r.setSender(std::string(128, 's')); }},
+        RecordCase{"Sender20000", [](PackageDeclaration& r) { r.setSender(std::string(20000, 's')); }},
+        RecordCase{"Destination", [](PackageDeclaration& r) { r.setDestination("runtime"); }},
+        RecordCase{"NoVersion", [](PackageDeclaration& r) { r.setMessageVersion(""); }},
+        RecordCase{"PreReleaseVersion", [](PackageDeclaration& r) { r.setMessageVersion("1.0.0-beta"); }},
+        RecordCase{"DefaultSensor", [](PackageDeclaration& r) { r.setSensorInfo(SensorInfo()); }},
+        RecordCase{"SubIdOnly", [](PackageDeclaration& r) { r.setSensorInfo(SensorInfo("", "2", "")); }},
+        RecordCase{"LongLocation",
+                   [](PackageDeclaration& r) { r.setSensorInfo(SensorInfo("", "", std::string(200, 'l'))); }},
+        RecordCase{"SenderNotUtf8", [](PackageDeclaration& r) { r.setSender(notUtf8); }},
+        RecordCase{"DestinationNotUtf8", [](PackageDeclaration& r) { r.setDestination(notUtf8); }},
+        RecordCase{"VersionNotUtf8", [](PackageDeclaration& r) { r.setMessageVersion(notUtf8); }},
+        RecordCase{"DeviceIdNotUtf8",
+                   [](PackageDeclaration& r) { r.setSensorInfo(SensorInfo(notUtf8, "", "")); }},
+        RecordCase{"SubIdNotUtf8",
+                   [](PackageDeclaration& r) { r.setSensorInfo(SensorInfo("", notUtf8, "")); }},
+        RecordCase{"LocationNotUtf8",
+                   [](PackageDeclaration& r) { r.setSensorInfo(SensorInfo("", "", notUtf8)); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -155,6 +155,29 @@ TEST_F(MessageFacades, BodyLengthIsNotCheckedAgainstTheBody) {
     EXPECT_EQ(inboundFactory.toHeartRate(*message)->rate, 61u);
 }
 
+// The shared form, which a channel uses, yields and refuses exactly what the plain one does.
+TEST_F(MessageFacades, SharedFormBehavesLikeThePlainOne) {
+    outbound.send(*outboundFactory.serialize(ModuleControlSignal(ModuleSignal::READY), "client_1", ""));
+    const std::shared_ptr<const IMessage> message = inbound.waitForNextSharedMessage(40);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message.use_count(), 1);
+    EXPECT_EQ(message->getPackageDeclaration().getSender(), "client_1");
+    EXPECT_EQ(inboundFactory.toModuleControlSignal(*message)->getSignal(), ModuleSignal::READY);
+
+    LogCapture quiet;
+    EXPECT_EQ(inbound.waitForNextSharedMessage(0), nullptr);
+    wire->frames.push_back("");
+    EXPECT_EQ(inbound.waitForNextSharedMessage(0), nullptr);
+    EXPECT_TRUE(quiet.lines().empty());
+
+    wire->frames.push_back(frameBytes("\x0a\xFF\xFF", ""));
+    LogCapture log;
+    EXPECT_EQ(errorTextOf<ProtocolError>([this] { inbound.waitForNextSharedMessage(0); }),
+              protocolErrorStart + "Unable to parse proto messagefrom buffer with max length 3.");
+    EXPECT_THAT(log.errors(), ElementsAre("Could not read package declaration"));
+    EXPECT_EQ(wire->timeouts, (std::vector<int>{40, 0, 0, 0}));
+}
+
 TEST_F(MessageFacades, LostConnectionPassesUnchanged) {
     wire->connected = false;
     LogCapture log;

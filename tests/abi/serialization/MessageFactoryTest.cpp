@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "abi/serialization/MessageBodies.h"
 #include "abi/serialization/ProtobufInboundMessageFactory.h"
 #include "abi/serialization/ProtobufOutboundMessageFactory.h"
 #include "support/errors/Errors.h"
@@ -62,6 +63,16 @@ TYPED_TEST(EveryMessageClass, SurvivesBothFactories) {
     ASSERT_TRUE(converted);
     expectSameMessage(*converted, original);
     EXPECT_EQ(converted->getVersion().toString(), "1.0.7");
+}
+
+// The factory's frame is the frame writer's frame of the same header and body, byte for byte.
+TYPED_TEST(EveryMessageClass, FrameIsTheWritersFrameOfItsHeaderAndBody) {
+    using T = TypeParam;
+    const T original = sampleMessage<T>();
+    const auto framed = this->outbound.serializeMessage(original, "sender_1", "");
+    const auto written = serializeProtoMessage(
+        ProtobufMessage<ProtoOf<T>>(toProto(framed->getPackageDeclaration()), toProto(original)));
+    EXPECT_EQ(bytesOf(framed->getMessageData()), bytesOf(written->getMessage()));
 }
 
 // Sensor data takes its identity from the header alone; every other class ignores the header's.
@@ -176,6 +187,59 @@ TEST_F(InboundFactory, HeaderVersionMustBeAMessageVersion) {
     EXPECT_THROW(factory.toSubscriptionList(*received(headerFor(24, std::string(300, '1')), "")),
                  std::invalid_argument);
 }
+
+// The header's version text as a cognitive-load frame (class version 1.1.0) and a PPG frame (1.0.0, reaching
+// its samples) receive it: the class's own version and any other message version are carried, every
+// other text is refused with the version check's text, also when it only starts like the class version.
+struct HeaderVersionCase {
+    const char* name;
+    std::string text;
+    const char* carried;  // null when refused
+    const char* error;
+};
+
+class HeaderVersionText : public ::testing::TestWithParam<HeaderVersionCase> {
+protected:
+    ProtobufInboundMessageFactory factory;
+    ProtobufOutboundMessageFactory outbound;
+};
+
+TEST_P(HeaderVersionText, IsCarriedOrRefusedAsTheVersionCheckSays) {
+    const HeaderVersionCase& param = GetParam();
+    const auto load = [&] { return factory.toCognitiveLoad(*received(headerFor(21, param.text), "")); };
+    const std::string ppgBody =
+        bytesOf(outbound.serialize(sampleMessage<PPGFrame>(), "", "")->getPayloadData());
+    const auto frame = [&] { return factory.toPPGFrame(*received(headerFor(18, param.text), ppgBody)); };
+    if (param.carried == nullptr) {
+        EXPECT_EQ(errorTextOf<std::invalid_argument>([&] { load(); }), param.error);
+        EXPECT_EQ(errorTextOf<std::invalid_argument>([&] { frame(); }), param.error);
+        return;
+    }
+    EXPECT_EQ(load()->getVersion().toString(), param.carried);
+    const auto converted = frame();
+    EXPECT_EQ(converted->getVersion().toString(), param.carried);
+    for (const PPG& sample : converted->data) {
+        EXPECT_EQ(sample.getVersion().toString(), param.carried);
+    }
+}
+
+constexpr const char* notSemantic = "Version string does not comply with Semantic Versioning 2.0.0.";
+constexpr const char* notMessageVersion = "Version string is not a MessageVersion.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HeaderVersionText,
+    ::testing::Values(HeaderVersionCase{"CognitiveLoadClassVersion", "1.1.0", "1.1.0", nullptr},
+                      HeaderVersionCase{"PpgClassVersion", "1.0.0", "1.0.0", nullptr},
+                      HeaderVersionCase{"OtherVersion", "2.3.4", "2.3.4", nullptr},
+                      HeaderVersionCase{"PreRelease", "1.1.0-beta", "1.1.0-beta", nullptr},
+                      HeaderVersionCase{"Empty", "", "1.0.0", nullptr},
+                      HeaderVersionCase{"TwoNumbers", "1.1", nullptr, notSemantic},
+                      HeaderVersionCase{"LeadingZero", "01.1.0", nullptr, notSemantic},
+                      HeaderVersionCase{"TrailingBlank", "1.1.0 ", nullptr, notSemantic},
+                      HeaderVersionCase{"TrailingNul", std::string("1.1.0\0", 6), nullptr, notSemantic},
+                      HeaderVersionCase{"ClassVersionWithBuild", "1.1.0+build", nullptr, notMessageVersion},
+                      HeaderVersionCase{"DottedPreRelease", "1.0.0-alpha.1", nullptr, notMessageVersion}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InboundFactory, HeaderWithoutVersionTextGives100WhateverTheOldNumberSays) {
     // The deprecated numeric version, field 2, holding 7.

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -153,5 +154,46 @@ TEST(HeaderConversion, ReceivedHeaderIsTakenAsItComes) {
     proto.set_messageversionex("not a version");
     EXPECT_EQ(fromProto<PackageDeclaration>(proto).getMessageVersion(), "not a version");
 }
+
+// A received header's sensor identity, taken over from the parsed header that is no longer needed, is
+// what the by-value conversion makes of it; texts longer than a short-string buffer included.
+struct ReceivedSensorCase {
+    const char* name;
+    std::function<void(proto_PackageDeclaration&)> fill;
+};
+
+class ReceivedHeaderSensor : public ::testing::TestWithParam<ReceivedSensorCase> {};
+
+TEST_P(ReceivedHeaderSensor, IsWhatTheSensorConversionMakes) {
+    proto_PackageDeclaration proto;
+    proto.set_messagetype(3);
+    GetParam().fill(proto);
+    const SensorInfo expected = fromProto<SensorInfo>(proto.sensorinfo());
+    PackageDeclaration taken;
+    fromProtoOwnFields(proto_PackageDeclaration(proto), taken);
+    EXPECT_EQ(taken.getSensorInfo(), expected);
+    EXPECT_EQ(fromProto<PackageDeclaration>(proto).getSensorInfo(), expected);
+}
+
+const std::string longText(40, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, ReceivedHeaderSensor,
+    ::testing::Values(
+        ReceivedSensorCase{"Absent", [](proto_PackageDeclaration&) {}},
+        ReceivedSensorCase{"Empty", [](proto_PackageDeclaration& h) { h.mutable_sensorinfo(); }},
+        ReceivedSensorCase{
+            "LocationOnly",
+            [](proto_PackageDeclaration& h) { h.mutable_sensorinfo()->set_location("wrist"); }},
+        ReceivedSensorCase{
+            "SubIdOnly",
+            [](proto_PackageDeclaration& h) { h.mutable_sensorinfo()->mutable_deviceid()->set_subid("2"); }},
+        ReceivedSensorCase{"LongTexts",
+                           [](proto_PackageDeclaration& h) {
+                               h.mutable_sensorinfo()->mutable_deviceid()->set_id(longText + "id");
+                               h.mutable_sensorinfo()->mutable_deviceid()->set_subid(longText + "sub");
+                               h.mutable_sensorinfo()->set_location(longText + "location");
+                           }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
