@@ -18,10 +18,8 @@ const std::string rawSender = "RawStream_00000000-0000-4000-8000-000000000000";
 void serveRawStream(const Options& options, const Lifetime& lifetime, zmq::context_t& context) {
     zmq::socket_t toClient(context, zmq::socket_type::pair);
     zmq::socket_t fromClient(context, zmq::socket_type::pair);
-    for (zmq::socket_t* socket : {&toClient, &fromClient}) {
-        socket->set(zmq::sockopt::linger, 200);
-        socket->bind("tcp://127.0.0.1:*");
-    }
+    bindDataSocket(toClient);
+    bindDataSocket(fromClient);
     printEvent("raw stream on port " + std::to_string(boundPort(toClient)));
     // The very data channel of a session, so the frames are made and paced by the same code; the
     // stream starts with READY and nothing is ever received.

@@ -54,10 +54,8 @@ void expectEmpty(const std::string& signal, const std::string& field, const std:
 struct DataSockets {
     DataSockets(zmq::context_t& context)
         : toClient(context, zmq::socket_type::pair), fromClient(context, zmq::socket_type::pair) {
-        for (zmq::socket_t* socket : {&toClient, &fromClient}) {
-            socket->set(zmq::sockopt::linger, 200);
-            socket->bind("tcp://127.0.0.1:*");
-        }
+        bindDataSocket(toClient);
+        bindDataSocket(fromClient);
         inUri = "tcp://localhost:" + std::to_string(boundPort(toClient));
         outUri = "tcp://localhost:" + std::to_string(boundPort(fromClient));
     }
@@ -240,6 +238,14 @@ private:
 int boundPort(const zmq::socket_t& socket) {
     const std::string endpoint = socket.get(zmq::sockopt::last_endpoint);
     return std::stoi(endpoint.substr(endpoint.rfind(':') + 1));
+}
+
+void bindDataSocket(zmq::socket_t& socket) {
+    socket.set(zmq::sockopt::linger, 200);
+    // A deep send queue: with ZeroMQ's default of 1,000 frames a stream as fast as possible stalls on
+    // the receiver's credit between bursts and shows the sender's pace rather than the receiver's.
+    socket.set(zmq::sockopt::sndhwm, 100000);
+    socket.bind("tcp://127.0.0.1:*");
 }
 
 void serveSession(const Options& options, const Lifetime& lifetime, zmq::context_t& context,

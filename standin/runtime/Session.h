@@ -16,4 +16,7 @@ void serveSession(const Options& options, const Lifetime& lifetime, zmq::context
 // The port a socket bound with a "*" or numeric port ended up on.
 int boundPort(const zmq::socket_t& socket);
 
+// Sets a data-channel socket up and binds it on 127.0.0.1 at a port the kernel picks.
+void bindDataSocket(zmq::socket_t& socket);
+
 }  // namespace Qelt::Senvara::Standin
